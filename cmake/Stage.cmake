@@ -1,0 +1,36 @@
+# Stages the program folder build/bin on every build: the repository's kernels/
+# and assets/, the font, GDAL's data, PROJ's database and the generated pcs.csv.
+set(KRZ_ROBOTO /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf)
+set(KRZ_PROJ_DB /usr/share/proj/proj.db)
+set(KRZ_GDAL_DATA /usr/share/gdal)
+foreach(f ${KRZ_ROBOTO} ${KRZ_PROJ_DB} ${KRZ_GDAL_DATA}/gdalvrt.xsd)
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "${f} is missing: install fonts-roboto-unhinted, proj-data and gdal-data")
+  endif()
+endforeach()
+
+add_custom_target(krz_stage_tree ALL
+  COMMAND ${CMAKE_COMMAND}
+    -DSRC=${CMAKE_SOURCE_DIR} -DBIN=${KRZ_BIN_DIR}
+    -DROBOTO=${KRZ_ROBOTO} -DGDAL_DATA=${KRZ_GDAL_DATA}
+    -P ${CMAKE_SOURCE_DIR}/cmake/StageTree.cmake
+  COMMENT "Staging the program folder"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${KRZ_BIN_DIR}/proj.db
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KRZ_BIN_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${KRZ_PROJ_DB} ${KRZ_BIN_DIR}/proj.db
+  DEPENDS ${KRZ_PROJ_DB}
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${KRZ_BIN_DIR}/pcs.csv
+  COMMAND krz_pcsgen ${KRZ_BIN_DIR} ${KRZ_BIN_DIR}/pcs.csv
+  DEPENDS krz_pcsgen ${KRZ_BIN_DIR}/proj.db
+  COMMENT "Generating pcs.csv from proj.db"
+  VERBATIM)
+
+add_custom_target(krz_stage ALL DEPENDS ${KRZ_BIN_DIR}/proj.db ${KRZ_BIN_DIR}/pcs.csv)
+add_dependencies(krz_stage krz_stage_tree)
+add_dependencies(kelvaroz krz_stage)

@@ -1,0 +1,8 @@
+# Run with cmake -P; file(COPY) copies only what changed.
+file(MAKE_DIRECTORY ${BIN}/kernels ${BIN}/assets ${BIN}/fonts/roboto)
+file(COPY ${SRC}/kernels/ DESTINATION ${BIN}/kernels PATTERN ".gitkeep" EXCLUDE)
+file(COPY ${SRC}/assets/ DESTINATION ${BIN}/assets PATTERN ".gitkeep" EXCLUDE)
+file(COPY ${ROBOTO} DESTINATION ${BIN}/fonts/roboto)
+if(NOT EXISTS ${BIN}/gdal-data)
+  file(CREATE_LINK ${GDAL_DATA} ${BIN}/gdal-data SYMBOLIC)
+endif()

@@ -1,0 +1,3 @@
+#include "kelvaroz.h"
+
+int Kelvaroz::execute(int, char **) { return 0; }
