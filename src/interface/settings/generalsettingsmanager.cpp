@@ -1,0 +1,3 @@
+#include "interface/settings/generalsettingsmanager.h"
+
+GeneralSettingsManager *CGSManager = nullptr;

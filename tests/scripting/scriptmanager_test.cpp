@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "common/error/krzerror.h"
+#include "scripting/scriptmanager.h"
+
+// The eight console words are accepted and do nothing until the script engine exists.
+TEST(ScriptManagerCommands, KnownWordsAreInertOthersUnknown)
+{
+    InitMessages();
+    struct Case
+    {
+        QString line;
+        bool unknown;
+    };
+    const Case cases[] = {
+        {"exec 1+1", false},   {"addfunc void f() {}", false}, {"delfunc f", false},
+        {"addvar int x = 3", false}, {"delvar  x ", false},    {"help", false},
+        {"help me", false},    {"listfuncs", false},           {"listvars all", false},
+        {"", true},            {" help", true},                {"Exec 1", true},
+        {"HELP", true},        {"helpme", true},               {"help\tme", true},
+        {"foo bar", true},
+    };
+    ScriptManager sm;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        GetMessages();
+        sm.RunCommand(c.line);
+        const QList<LeveledMessage> log = GetMessages();
+        if (c.unknown) {
+            ASSERT_EQ(log.size(), 1);
+            EXPECT_EQ(log.at(0).Message, "Unknown command.");
+            EXPECT_EQ(log.at(0).Level, 0);
+        } else {
+            EXPECT_TRUE(log.isEmpty());
+        }
+    }
+}
