@@ -1,0 +1,91 @@
+#pragma once
+
+#include "math/krzvector.h"
+#include "spatial/geometry/boundingbox.h"
+
+// Shape type codes, the value of KRZShape::GetType().
+constexpr int SHAPE_NONE = 0;
+constexpr int SHAPE_POINT = 1;
+constexpr int SHAPE_LINE = 2;
+constexpr int SHAPE_TRIANGLE = 3;
+constexpr int SHAPE_POLYGON = 4;
+constexpr int SHAPE_MULTIPOINT = 5;
+constexpr int SHAPE_MULTILINE = 6;
+constexpr int SHAPE_MULTIPOLYGON = 7;
+
+// Base of the vector geometry. Vertices are stored as doubles in map units;
+// queries take and give single-precision positions. An owner releases a shape
+// with Destroy() and then deletes it.
+class KRZShape
+{
+protected:
+    int m_Type = SHAPE_NONE;
+
+public:
+    explicit KRZShape(int type) : m_Type(type) {}
+    // Owners delete through KRZShape*; Destroy() remains the place where a
+    // shape frees what it owns.
+    virtual ~KRZShape() = default;
+
+    int GetType() const { return m_Type; }
+
+    // A new deep copy of the same class, owned by the caller.
+    virtual KRZShape *Copy() const = 0;
+    virtual BoundingBox GetBoundingBox() const = 0;
+    virtual bool Contains(KRZVector2 pos, double tolerence) const = 0;
+
+    // The pointer forms hand out the addresses of the coordinates inside the
+    // shape's own storage, valid until the storage changes size, so that the
+    // caller can later move exactly that vertex with MoveVertex. A null
+    // out-parameter is neither cleared nor written.
+    virtual KRZVector2 GetClosestEdgeLocationP(KRZVector2 pos, double **x1, double **y1, double **x2, double **y2);
+    virtual KRZVector2 GetClosestVertexP(KRZVector2 pos, double **x1, double **y1);
+    virtual KRZVector2 GetClosestEdgeLocation(KRZVector2 pos) const;
+    virtual KRZVector2 GetClosestVertex(KRZVector2 pos) const;
+    // Adds d.x to the coordinate stored at x and d.y to the one at y, when
+    // those addresses belong to this shape; any other address moves nothing.
+    virtual void MoveVertex(double *x, double *y, KRZVector2 d);
+    virtual void MoveVertex(KRZVector2 d);
+    virtual void Move(KRZVector2 d);
+    virtual KRZShape *Buffer(double distance);
+    virtual void Destroy();
+};
+
+// Writes into xret, yret the point of the segment A-B nearest to P; the
+// midpoint for a segment of zero length.
+void GetClosestPointOnLine(double Ax, double Ay, double Bx, double By, double Px, double Py, double *xret,
+                           double *yret);
+
+// Helpers shared by the shape family: single-precision distances, the
+// "nothing found" sentinels and safe narrowing of coordinates.
+namespace KRZShapeMath
+{
+
+constexpr float NotFound = 1e31f;
+constexpr float NoEdge = 1e30f;
+
+float ToFloat(double d);
+
+inline KRZVector2 ToVector(double x, double y)
+{
+    return KRZVector2(ToFloat(x), ToFloat(y));
+}
+
+// Length of a - b in single precision; 0 when the squared length is not
+// positive.
+inline float Distance(KRZVector2 a, KRZVector2 b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float sq = dx * dx + dy * dy;
+    return sq > 0.0f ? std::sqrt(sq) : 0.0f;
+}
+
+inline void SetIfGiven(double **out, double *value)
+{
+    if (out != nullptr) {
+        *out = value;
+    }
+}
+
+} // namespace KRZShapeMath
