@@ -1,0 +1,8 @@
+#include "openglcl/textures/glimageformat.h"
+
+#include <QGLWidget>
+
+QImage ConvertImageToGLFormat(const QImage &image)
+{
+    return QGLWidget::convertToGLFormat(image);
+}

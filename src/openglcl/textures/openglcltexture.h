@@ -1,0 +1,65 @@
+#pragma once
+
+#include <glad/gl.h>
+
+#include <CL/opencl.hpp>
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+
+class cTMap;
+
+// A 2D GL texture that OpenCL kernels can use as an image and that can be a render
+// target. On a context shared with GL the image is the GL texture itself; on any other
+// context (copy mode) it is a separate read-write float image of the same size, and the
+// Update/Fill operations copy between the two. Every operation needs the GL context
+// current on the calling thread.
+class OpenGLCLTexture
+{
+public:
+    QImage m_Image;
+    cl::Image2D m_texcl;
+    size_t m_dims[3] = {0, 0, 0};
+    GLuint m_FramebufferName = 0;
+    GLuint m_texgl = 0;
+    bool m_IsFrambuffer = false;
+
+    OpenGLCLTexture() = default;
+    OpenGLCLTexture(const OpenGLCLTexture &) = delete;
+    OpenGLCLTexture &operator=(const OpenGLCLTexture &) = delete;
+
+    int Create2DRF32(cl::Context &c, int width, int height, float value_init, bool render_target,
+                     bool use_cl);
+    int Create2DRF32Linear(cl::Context &c, int width, int height, float value_init,
+                           bool render_target);
+    // 250 when the OpenCL image cannot be made (the GL texture stays, m_dims unset).
+    int Create2DFromMap(cl::Context &c, cTMap *map, bool render_target, bool flipv);
+    // RGBA bytes with mipmaps; 1 when the file cannot be read.
+    int Create2DFromFile(QString path);
+    // width x height floats (the first two m_dims) into the texture, and into its image.
+    int FillData2DRF32(void *data);
+    // Deletes the GL texture and its framebuffer.
+    int Destroy();
+
+    // Copy mode only (no-ops on a shared context); all on the caller's in-order queue.
+    // When OpenCL wrote the image since the last copy: image into the GL texture.
+    void UpdateGLFromCL(cl::CommandQueue &q);
+    // GL texture into the image.
+    void UpdateCLFromGL(cl::CommandQueue &q);
+    // Every texel of the image becomes `value`, without a GL call in copy mode.
+    void FillCL(cl::CommandQueue &q, float value);
+
+    // Set when a kernel may have written the image (copy mode).
+    void MarkWrittenByCL() { m_WrittenByCL.store(true); }
+    bool IsWrittenByCL() const { return m_WrittenByCL.load(); }
+    bool IsCopyMode() const { return m_CopyMode; }
+
+private:
+    void MakeCLImage(cl::Context &c, int width, int height, const float *hostData);
+    void MakeRenderTarget();
+
+    bool m_CopyMode = false;
+    std::atomic<bool> m_WrittenByCL{false};
+};
