@@ -41,7 +41,8 @@ public:
     // into m_vbo. The caller holds the GL context; the read waits for queued kernels.
     void UpdateGLFromCL(cl::CommandQueue &q)
     {
-        if (!m_CopyMode || !m_WrittenByCL.load()) {
+        // Cleared before the read, so a kernel that marks the buffer meanwhile is copied next time.
+        if (!m_CopyMode || !m_WrittenByCL.exchange(false)) {
             return;
         }
         std::vector<unsigned char> bytes(m_size);
@@ -49,7 +50,6 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_size), bytes.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        m_WrittenByCL.store(false);
     }
 
     void MarkWrittenByCL() { m_WrittenByCL.store(true); }

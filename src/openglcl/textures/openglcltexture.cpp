@@ -186,7 +186,8 @@ int OpenGLCLTexture::Destroy()
 
 void OpenGLCLTexture::UpdateGLFromCL(cl::CommandQueue &q)
 {
-    if (!m_CopyMode || m_texcl() == nullptr || !m_WrittenByCL.load()) {
+    // Cleared before the read, so a kernel that marks the image meanwhile is copied next time.
+    if (!m_CopyMode || m_texcl() == nullptr || !m_WrittenByCL.exchange(false)) {
         return;
     }
     std::vector<float> host(m_dims[0] * m_dims[1]);
@@ -195,7 +196,6 @@ void OpenGLCLTexture::UpdateGLFromCL(cl::CommandQueue &q)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(m_dims[0]),
                     static_cast<GLsizei>(m_dims[1]), GL_RED, GL_FLOAT, host.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    m_WrittenByCL.store(false);
 }
 
 void OpenGLCLTexture::UpdateCLFromGL(cl::CommandQueue &q)

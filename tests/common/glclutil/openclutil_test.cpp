@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/glclutil/openclutil.h"
 #include "support/cltest.h"
 
@@ -36,6 +38,13 @@ TEST(OpenCLErrorNames, NamesTheOpenCL10CodesAndNothingElse)
     };
     for (const ErrorNameCase &c : cases) {
         EXPECT_STREQ(OCL_GetErrorString(c.code), c.name) << "code " << c.code;
+    }
+    // No OpenCL 1.0 code is left without its name.
+    for (cl_int code = -63; code <= 0; ++code) {
+        if (code < -12 && code > -30) {
+            continue;
+        }
+        EXPECT_EQ(std::string(OCL_GetErrorString(code)).rfind("CL_", 0), 0u) << "code " << code;
     }
 }
 
