@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -50,21 +50,29 @@ std::filesystem::path FsPath(const QString &name)
 }
 
 // A fresh, unique file beside the output with the output's extension, so that a failed
-// remux never leaves a broken file under the user's name.
+// remux never leaves a broken file under the user's name. It is created like any new file
+// (the user's usual permissions), and exclusively, so no existing file is ever reused.
 QString ReserveTempBeside(const QString &output, bool *ok)
 {
     const QFileInfo info(output);
     const QString suffix = info.suffix();
-    QString pattern = info.absolutePath() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral(".XXXXXX");
-    if (!suffix.isEmpty()) {
-        pattern += QStringLiteral(".") + suffix;
+    const QString stem = info.absolutePath() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral(".");
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QString name = stem + QString::number(QRandomGenerator::global()->generate(), 36);
+        if (!suffix.isEmpty()) {
+            name += QStringLiteral(".") + suffix;
+        }
+        QFile reserve(name);
+        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            *ok = true;
+            return name;
+        }
+        if (!QFileInfo(info.absolutePath()).isDir()) {
+            break;
+        }
     }
-    QTemporaryFile reserve(pattern);
-    reserve.setAutoRemove(false);
-    *ok = reserve.open();
-    const QString name = reserve.fileName();
-    reserve.close();
-    return name;
+    *ok = false;
+    return QString();
 }
 
 } // namespace
@@ -434,6 +442,10 @@ void VideoCapture::Remux()
         return;
     }
     if (complete) {
+        // Overwriting keeps the permissions the user gave the earlier file.
+        if (QFileInfo::exists(filename)) {
+            QFile::setPermissions(partName, QFile::permissions(filename));
+        }
         // Replaces an existing file of that name in one step.
         std::error_code ec;
         std::filesystem::rename(FsPath(partName), FsPath(filename), ec);

@@ -344,6 +344,42 @@ TEST_F(VideoCaptureTest, EndingWithoutAFileLeavesTheFolderAsItWas)
     }
 }
 
+TEST_F(VideoCaptureTest, OutputHasTheUsualPermissions)
+{
+    // A new video gets what any new file there gets; an overwritten one keeps its own.
+    QFile plain(Out("plain.bin"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QFile::Permissions usual = QFile::permissions(Out("plain.bin"));
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                   QFile::ReadGroup;
+
+    struct Case
+    {
+        const char *name;
+        bool preexisting;
+    };
+    for (const Case c : {Case{"new file", false}, Case{"over an existing file", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString out = Out("perm.mp4");
+        QFile::remove(out);
+        if (c.preexisting) {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            ASSERT_TRUE(QFile::setPermissions(out, own));
+        }
+        {
+            VideoCapture cap;
+            cap.Init(320, 240, 25, 2000000, out);
+            Record(cap, 320, 240, 3);
+            cap.Finish(true);
+        }
+        ASSERT_TRUE(Decode(out).opened);
+        EXPECT_EQ(QFile::permissions(out), c.preexisting ? own : usual);
+    }
+}
+
 TEST_F(VideoCaptureTest, UseAfterFinishDoesNothing)
 {
     const QString out = Out("once.mp4");
