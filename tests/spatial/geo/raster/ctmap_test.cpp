@@ -33,6 +33,21 @@ std::unique_ptr<cTMap> MakeMap(size_t rows, size_t cols, double north, double we
     return std::make_unique<cTMap>(std::move(grid), projection, QStringLiteral("m"), false);
 }
 
+// A map whose extent can be set apart from its grid, to tell a copied box
+// from one derived again from the grid.
+class BoxedMap : public cTMap
+{
+public:
+    using cTMap::cTMap;
+    void SetBox(const BoundingBox &b) { m_BoundingBox = b; }
+};
+
+std::unique_ptr<BoxedMap> MakeBoxedMap(size_t rows, size_t cols, double north, double west, double csx, double csy)
+{
+    MaskedRaster<float> grid(rows, cols, north, west, csx, csy);
+    return std::make_unique<BoxedMap>(std::move(grid), QString(), QStringLiteral("m"), false);
+}
+
 struct BoxCase
 {
     double csx, csy;
@@ -84,7 +99,7 @@ TEST(CTMapTest, EmptyProjectionTextIsGeneric)
 
 TEST(CTMapTest, GetCopyKeepsCellsBitForBit)
 {
-    auto m = MakeMap(2, 3, 50, 7, 2, -3);
+    auto m = MakeBoxedMap(2, 3, 50, 7, 2, -3);
     const uint32_t patterns[] = {0x3F800000u, 0x80000000u /* -0 */, 0x7FC00001u /* a NaN, not missing */,
                                  0xFFFFFFFFu /* missing */, 0x7F800000u /* +inf */, 0x00000001u /* denormal */};
     for (size_t i = 0; i < 6; i++) {
@@ -99,6 +114,7 @@ TEST(CTMapTest, GetCopyKeepsCellsBitForBit)
     m->AS_Created = true;
     m->AS_refcount = 5;
     m->SetProjection(GeoProjection::GetFromEPSG(32631));
+    m->SetBox(BoundingBox(1, 2, 3, 4));
 
     std::unique_ptr<cTMap> c(m->GetCopy());
     ASSERT_EQ(c->nrRows(), 2);
@@ -123,7 +139,7 @@ TEST(CTMapTest, GetCopyKeepsCellsBitForBit)
     // The source's projection object, not one parsed from its (empty) text.
     EXPECT_FALSE(c->GetProjection().IsGeneric());
     EXPECT_TRUE(c->GetProjection().IsEqualTo(m->GetProjection()));
-    EXPECT_EQ(c->GetBoundingBox().toString(), m->GetBoundingBox().toString());
+    EXPECT_EQ(c->GetBoundingBox().toString(), QStringLiteral("1;2;3;4"));
 
     // Independent storage.
     c->data._cells[0] = 9.0f;
@@ -132,9 +148,10 @@ TEST(CTMapTest, GetCopyKeepsCellsBitForBit)
 
 TEST(CTMapTest, MakeMapFollowsTheMask)
 {
-    auto base = MakeMap(2, 2, 10, 20, 1, -1);
+    auto base = MakeBoxedMap(2, 2, 10, 20, 1, -1);
     base->data._cells = {1.0f, MV, 3.0f, -0.0f};
     base->SetProjection(GeoProjection::GetFromEPSG(4326));
+    base->SetBox(BoundingBox(5, 6, 7, 8));
     cTMap m;
     m.MakeMap(base.get(), 7.5f);
     ASSERT_EQ(m.nrRows(), 2);
@@ -147,7 +164,7 @@ TEST(CTMapTest, MakeMapFollowsTheMask)
     EXPECT_EQ(m.west(), 20);
     EXPECT_EQ(m.cellSizeY(), -1);
     EXPECT_EQ(m.GetProjection().GetEPSG(), 4326);
-    EXPECT_EQ(m.GetBoundingBox().toString(), base->GetBoundingBox().toString());
+    EXPECT_EQ(m.GetBoundingBox().toString(), QStringLiteral("5;6;7;8"));
 }
 
 TEST(CTMapTest, ReplaceWithMissingAlsoHitsNegativeZero)
