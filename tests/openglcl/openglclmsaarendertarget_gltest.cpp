@@ -68,6 +68,8 @@ struct LayerCase
     const char *name;
     int samples;
     bool defaultTargetFirst; // the caller selected only layer 0 before clearing
+    int rgba8 = 0;
+    int r32 = 6;
 };
 
 void PrintTo(const LayerCase &c, std::ostream *os) { *os << c.name; }
@@ -79,23 +81,24 @@ class RenderTargetLayers : public krztest::GLTest, public ::testing::WithParamIn
 TEST_P(RenderTargetLayers, ClearAllGivesNoDataToFloatLayers)
 {
     const LayerCase &c = GetParam();
+    const int n = 1 + c.rgba8 + c.r32;
     OpenGLCLMSAARenderTarget target;
     testing::internal::CaptureStdout();
-    target.Create(32, 16, c.samples, GL_RGB8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0, 6);
+    target.Create(32, 16, c.samples, GL_RGB8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, c.rgba8, c.r32);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("success with framebuffer"), std::string::npos) << out;
     EXPECT_EQ(FramebufferStatus(target.fb_MSAAId), GL_FRAMEBUFFER_COMPLETE);
     EXPECT_EQ(target.do_msaa, c.samples > 1);
-    ASSERT_EQ(target.fb_TextureID.size(), 7);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(target.fb_TextureID.size(), n);
+    for (int i = 0; i < n; ++i) {
         EXPECT_TRUE(glIsTexture(target.GetTexture(i))) << i;
         EXPECT_EQ(glIsRenderbuffer(target.fb_MSAACId.at(i)) == GL_TRUE, c.samples > 1) << i;
         EXPECT_EQ(glIsFramebuffer(target.fb_Id.at(i)) == GL_TRUE, c.samples > 1) << i;
     }
-    EXPECT_EQ(target.GetTexture(7), 0u);
+    EXPECT_EQ(target.GetTexture(n), 0u);
 
     target.SetAsTarget();
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < n; ++i) {
         GLint b = 0;
         glGetIntegerv(GL_DRAW_BUFFER0 + i, &b);
         EXPECT_EQ(b, static_cast<GLint>(GL_COLOR_ATTACHMENT0 + i)) << i;
@@ -111,7 +114,14 @@ TEST_P(RenderTargetLayers, ClearAllGivesNoDataToFloatLayers)
     krztest::RGBA8Image layer0 = krztest::ReadTextureRGBA8(target.GetTexture(0), 32, 16);
     EXPECT_TRUE(layer0.IsColor(0, 0, 51, 102, 153));
     EXPECT_TRUE(layer0.IsColor(31, 15, 51, 102, 153));
-    for (int i = 1; i < 7; ++i) {
+    // Extra RGBA8 layers end black, whatever the clear colour (multisampled,
+    // their RGB8 storage has no alpha to clear).
+    for (int i = 1; i <= c.rgba8; ++i) {
+        krztest::RGBA8Image layer = krztest::ReadTextureRGBA8(target.GetTexture(i), 32, 16);
+        EXPECT_TRUE(layer.IsBlack(0, 0)) << "layer " << i;
+        EXPECT_TRUE(layer.IsBlack(31, 15)) << "layer " << i;
+    }
+    for (int i = 1 + c.rgba8; i < n; ++i) {
         std::vector<float> v = krztest::ReadTextureRed32F(target.GetTexture(i), 32, 16);
         EXPECT_EQ(v.front(), -1e30f) << "layer " << i;
         EXPECT_EQ(v.back(), -1e30f) << "layer " << i;
@@ -134,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderTargetLayers,
                          ::testing::Values(LayerCase{"FourSamples", 4, false},
                                            LayerCase{"FourSamplesAfterDefaultTarget", 4, true},
                                            LayerCase{"OneSample", 1, false},
-                                           LayerCase{"OneSampleAfterDefaultTarget", 1, true}),
+                                           LayerCase{"OneSampleAfterDefaultTarget", 1, true},
+                                           LayerCase{"FourSamplesWithColourLayers", 4, false, 2, 2},
+                                           LayerCase{"OneSampleWithColourLayers", 1, false, 2, 2}),
                          [](const ::testing::TestParamInfo<LayerCase> &info) {
                              return std::string(info.param.name);
                          });

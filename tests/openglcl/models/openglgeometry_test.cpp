@@ -280,6 +280,26 @@ TEST(GeometryArrays, Grids)
     }
 }
 
+TEST(GeometryArrays, UnitBoxHasTheFixedCornerOrder)
+{
+    // Face by face, two triangles each; the order fixes the winding the sky and
+    // cloud layers cull by.
+    const float table[36][3] = {
+        {-1, -1, -1}, {-1, 1, -1}, {1, -1, -1}, {1, 1, -1},  {1, -1, -1}, {-1, 1, -1}, // z = -1
+        {-1, -1, -1}, {-1, -1, 1}, {-1, 1, -1}, {-1, 1, 1},  {-1, 1, -1}, {-1, -1, 1}, // x = -1
+        {1, -1, 1},   {1, -1, -1}, {1, 1, 1},   {1, 1, -1},  {1, 1, 1},   {1, -1, -1}, // x = 1
+        {-1, 1, 1},   {-1, -1, 1}, {1, 1, 1},   {1, -1, 1},  {1, 1, 1},   {-1, -1, 1}, // z = 1
+        {1, 1, -1},   {-1, 1, -1}, {1, 1, 1},   {-1, 1, 1},  {1, 1, 1},   {-1, 1, -1}, // y = 1
+        {-1, -1, 1},  {-1, -1, -1}, {1, -1, -1}, {-1, -1, 1}, {1, -1, -1}, {1, -1, 1}, // y = -1
+    };
+    for (int i = 0; i < 36; ++i) {
+        const KRZVector3 &p = vertices_SKYBOX[i].m_position;
+        EXPECT_EQ(p.x, table[i][0]) << "vertex " << i;
+        EXPECT_EQ(p.y, table[i][1]) << "vertex " << i;
+        EXPECT_EQ(p.z, table[i][2]) << "vertex " << i;
+    }
+}
+
 TEST(GeometryArrays, UnitBoxCoversEveryFaceWithTwoTriangles)
 {
     std::set<std::pair<int, int>> faces; // (axis, sign)

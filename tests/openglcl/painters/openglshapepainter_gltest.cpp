@@ -1,5 +1,6 @@
 #include "openglcl/painters/openglshapepainter.h"
 
+#include "common/error/krzerror.h"
 #include "interface/colors/krzcolorgradient.h"
 #include "openglcl/openglclmsaarendertarget.h"
 
@@ -7,6 +8,8 @@
 #include "support/testpaths.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -286,6 +289,34 @@ TEST_F(ShapePainterGL, GradientWithoutExtentIsTheFirstStopsColour)
             }
         }
     }
+}
+
+TEST_F(ShapePainterGL, MissingShaderFolderLogsTheFileAndThrows)
+{
+    if (Messages == nullptr) {
+        InitMessages();
+    }
+    GetMessages();
+    const QString dir = krztest::FixtureDir() + "/no_such_folder/";
+    OpenGLShapePainter painter(dir);
+    int thrown = 0;
+    try {
+        painter.LoadShaders();
+    } catch (int code) {
+        thrown = code;
+    }
+    EXPECT_EQ(thrown, 5);
+    QStringList errors;
+    for (const LeveledMessage &m : GetMessages()) {
+        if (m.Level == 0) {
+            errors << m.Message;
+        }
+    }
+    EXPECT_EQ(errors, QStringList({"Unable to open file " + dir + "UILineDraw.vert"}));
+    // The half-made painter still draws nothing rather than failing.
+    painter.UpdateRenderTargetProperties(m_target.fb_MSAAId, 64, 64);
+    painter.DrawSquare(0, 0, 64, 64, kRed);
+    EXPECT_EQ(CountLit(Pixels()), 0);
 }
 
 TEST_F(ShapePainterGL, DrawCallsBeforeLoadingDrawNothing)

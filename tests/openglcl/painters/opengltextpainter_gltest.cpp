@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -155,6 +159,34 @@ TEST_F(TextPainterGL, MissingFontLogsAndThrows)
         EXPECT_TRUE(HasMessage(GetMessages(), "ERROR::FREETYPE: Failed to load font", 0)) << r.name;
         painter.Destroy();
     }
+}
+
+TEST_F(TextPainterGL, MissingTextShadersLogTheFileAndThrow)
+{
+    // A program folder with the font but no kernels folder.
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    ASSERT_TRUE(QDir(program.path()).mkpath("fonts/roboto"));
+    ASSERT_TRUE(QFile::copy(krztest::BinDir() + "/fonts/roboto/Roboto-Regular.ttf",
+                            program.path() + "/fonts/roboto/Roboto-Regular.ttf"));
+    GetMessages();
+    OpenGLTextPainter painter;
+    int thrown = 0;
+    try {
+        painter.LoadDefaultFontsAndShaders(program.path());
+    } catch (int code) {
+        thrown = code;
+    }
+    EXPECT_EQ(thrown, 5);
+    EXPECT_TRUE(HasMessage(GetMessages(), "Unable to open file " + program.path() + "/kernels/UITextDraw.vert", 0));
+    // The font loaded before the failure is freed with the painter.
+    EXPECT_EQ(painter.m_Fonts.size(), 1);
+    painter.UpdateRenderTargetProperties(m_target.fb_MSAAId, kW, kH);
+    Clear();
+    painter.DrawString("A", nullptr, 10, 40, kWhite, 48);
+    EXPECT_TRUE(LitBox(Pixels()).empty());
+    painter.Destroy();
+    EXPECT_TRUE(painter.m_Fonts.isEmpty());
 }
 
 TEST_F(TextPainterGL, SmallTextStaysInsideItsScaledGlyphBox)
