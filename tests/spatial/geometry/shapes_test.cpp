@@ -173,10 +173,10 @@ TEST(Shapes, PolygonContainment)
         }
     }
 
-    const KRZPolygon tri(0, 0, 2, 0, 0, 2);
-    EXPECT_TRUE(tri.Contains(KRZVector2(0.5f, 0.5f), 0));
-    EXPECT_FALSE(tri.Contains(KRZVector2(1.5f, 1.5f), 0));
-    ExpectBox(tri.GetBoundingBox(), 0, 2, 0, 2);
+    auto tri = Own(new KRZPolygon(0, 0, 2, 0, 0, 2));
+    EXPECT_TRUE(tri->Contains(KRZVector2(0.5f, 0.5f), 0));
+    EXPECT_FALSE(tri->Contains(KRZVector2(1.5f, 1.5f), 0));
+    ExpectBox(tri->GetBoundingBox(), 0, 2, 0, 2);
 }
 
 TEST(Shapes, PolygonWithEmptyRingsAnswersWithoutThrowing)

@@ -1,0 +1,137 @@
+#include "spatial/geo/shapes/shapefile.h"
+
+#include "io/table/matrixtable.h"
+
+#include <QSet>
+
+#include <cmath>
+
+int ShapeFile::GetShapeCount() const
+{
+    int n = 0;
+    for (const ShapeLayer *l : m_Layers) {
+        n += l->GetShapeCount();
+    }
+    return n;
+}
+
+QList<Feature *> ShapeFile::GetFeaturesAt(KRZVector2 pos, double tolerence) const
+{
+    QList<Feature *> found;
+    for (const ShapeLayer *l : m_Layers) {
+        found.append(l->GetFeaturesAt(pos, tolerence));
+    }
+    return found;
+}
+
+MatrixTable *ShapeFile::GetFeatureAttributes(Feature *f) const
+{
+    MatrixTable *t = new MatrixTable();
+    for (const ShapeLayer *l : m_Layers) {
+        const int i = l->HasFeature(f);
+        if (i < 0) {
+            continue;
+        }
+        const int n = l->GetNumberOfAttributes();
+        t->SetSize(n, 2);
+        for (int j = 0; j < n; j++) {
+            const AttributeList *a = l->GetAttributeList(j);
+            t->SetValue(j, 0, a->m_Name);
+            t->SetValue(j, 1, a->GetValueAsString(i));
+        }
+        break;
+    }
+    return t;
+}
+
+namespace
+{
+
+// The nearest answer over the layers; answers at no finite distance drop out.
+template <typename Query>
+KRZVector2 NearestOverLayers(const QList<ShapeLayer *> &layers, KRZVector2 pos, ShapeLayer **l_ret,
+                             Feature **f_ret, KRZShape **s_ret, Query query)
+{
+    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
+    float bestDist = 0.0f;
+    bool taken = false;
+    for (ShapeLayer *l : layers) {
+        Feature *f = nullptr;
+        KRZShape *s = nullptr;
+        const KRZVector2 r = query(l, &f, &s);
+        const float d = KRZShapeMath::Distance(r, pos);
+        if (!std::isfinite(d)) {
+            continue;
+        }
+        if (!taken || d < bestDist) {
+            best = r;
+            bestDist = d;
+            taken = true;
+            if (l_ret != nullptr) {
+                *l_ret = l;
+            }
+            if (f_ret != nullptr) {
+                *f_ret = f;
+            }
+            if (s_ret != nullptr) {
+                *s_ret = s;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+KRZVector2 ShapeFile::GetClosestVertex(KRZVector2 pos, ShapeLayer **l_ret, Feature **f_ret, KRZShape **s_ret) const
+{
+    return NearestOverLayers(m_Layers, pos, l_ret, f_ret, s_ret, [pos](ShapeLayer *l, Feature **f, KRZShape **s) {
+        return l->GetClosestVertex(pos, f, s);
+    });
+}
+
+KRZVector2 ShapeFile::GetClosestEdgeLocation(KRZVector2 pos, ShapeLayer **l_ret, Feature **f_ret,
+                                             KRZShape **s_ret) const
+{
+    return NearestOverLayers(m_Layers, pos, l_ret, f_ret, s_ret, [pos](ShapeLayer *l, Feature **f, KRZShape **s) {
+        return l->GetClosestEdgeLocation(pos, f, s);
+    });
+}
+
+void ShapeFile::CopyFrom(const ShapeFile *s)
+{
+    AS_Created = s->AS_Created;
+    AS_FileName = s->AS_FileName;
+    AS_writeonassign = false;
+    // A snapshot, so that copying a file into itself ends.
+    const QList<ShapeLayer *> layers = s->m_Layers;
+    for (const ShapeLayer *l : layers) {
+        m_Layers.append(l->Copy());
+    }
+    GeoObject::operator=(*s);
+}
+
+void ShapeFile::Destroy()
+{
+    // A feature (or layer) listed several times is freed once.
+    QSet<Feature *> freed;
+    QSet<ShapeLayer *> freedLayers;
+    for (ShapeLayer *l : m_Layers) {
+        if (freedLayers.contains(l)) {
+            continue;
+        }
+        freedLayers.insert(l);
+        QList<Feature *> &features = l->m_FeatureList;
+        for (int i = features.size() - 1; i >= 0; i--) {
+            if (freed.contains(features.at(i))) {
+                features.removeAt(i);
+            }
+        }
+        for (Feature *f : features) {
+            freed.insert(f);
+        }
+        l->Destroy();
+        delete l;
+    }
+    m_Layers.clear();
+}

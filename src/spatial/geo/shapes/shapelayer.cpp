@@ -1,0 +1,556 @@
+#include "spatial/geo/shapes/shapelayer.h"
+
+#include "common/error/krzerror.h"
+#include "io/table/matrixtable.h"
+#include "spatial/geo/shapes/glgeometrylist.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+// Truncation toward zero; NaN gives 0 and values beyond the range the
+// nearest limit, where a plain cast would be undefined.
+template <typename Int> Int TruncateToInt(double v)
+{
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v <= double(std::numeric_limits<Int>::min())) {
+        return std::numeric_limits<Int>::min();
+    }
+    if (v >= double(std::numeric_limits<Int>::max())) {
+        return std::numeric_limits<Int>::max();
+    }
+    return Int(v);
+}
+
+bool TextToBool(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1");
+}
+
+} // namespace
+
+QString AttributeList::GetValueAsString(int i) const
+{
+    if (i < 0 || i >= GetValueCount()) {
+        return QString();
+    }
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        return QString::number(m_ListInt32.at(i));
+    case ATTRIBUTE_INT64:
+        return QString::number(m_ListInt64.at(i));
+    case ATTRIBUTE_FLOAT64:
+        return QString::number(m_ListFloat64.at(i), 'g', 6);
+    case ATTRIBUTE_BOOL:
+        return m_ListBool.at(i) ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return m_ListString.at(i);
+    }
+}
+
+int AttributeList::GetValueCount() const
+{
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        return m_ListInt32.size();
+    case ATTRIBUTE_INT64:
+        return m_ListInt64.size();
+    case ATTRIBUTE_FLOAT64:
+        return m_ListFloat64.size();
+    case ATTRIBUTE_BOOL:
+        return m_ListBool.size();
+    default:
+        return m_ListString.size();
+    }
+}
+
+void AttributeList::AppendDefault()
+{
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        m_ListInt32.append(0);
+        break;
+    case ATTRIBUTE_INT64:
+        m_ListInt64.append(0);
+        break;
+    case ATTRIBUTE_FLOAT64:
+        m_ListFloat64.append(0.0);
+        break;
+    case ATTRIBUTE_BOOL:
+        m_ListBool.append(false);
+        break;
+    default:
+        m_ListString.append(QStringLiteral(" "));
+        break;
+    }
+}
+
+void AttributeList::RemoveValue(int i)
+{
+    if (i < 0 || i >= GetValueCount()) {
+        return;
+    }
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        m_ListInt32.removeAt(i);
+        break;
+    case ATTRIBUTE_INT64:
+        m_ListInt64.removeAt(i);
+        break;
+    case ATTRIBUTE_FLOAT64:
+        m_ListFloat64.removeAt(i);
+        break;
+    case ATTRIBUTE_BOOL:
+        m_ListBool.removeAt(i);
+        break;
+    default:
+        m_ListString.removeAt(i);
+        break;
+    }
+}
+
+void AttributeList::SetValue(int i, int64_t value)
+{
+    if (i < 0 || i >= GetValueCount()) {
+        return;
+    }
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        // The low 32 bits.
+        m_ListInt32[i] = int32_t(uint32_t(uint64_t(value)));
+        break;
+    case ATTRIBUTE_INT64:
+        m_ListInt64[i] = value;
+        break;
+    case ATTRIBUTE_FLOAT64:
+        m_ListFloat64[i] = double(value);
+        break;
+    case ATTRIBUTE_BOOL:
+        m_ListBool[i] = value != 0;
+        break;
+    case ATTRIBUTE_NONE:
+    case ATTRIBUTE_STRING:
+        m_ListString[i] = QString::number(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void AttributeList::SetValue(int i, double value)
+{
+    if (i < 0 || i >= GetValueCount()) {
+        return;
+    }
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        m_ListInt32[i] = TruncateToInt<int32_t>(value);
+        break;
+    case ATTRIBUTE_INT64:
+        m_ListInt64[i] = TruncateToInt<int64_t>(value);
+        break;
+    case ATTRIBUTE_FLOAT64:
+        m_ListFloat64[i] = value;
+        break;
+    case ATTRIBUTE_BOOL:
+        m_ListBool[i] = value != 0.0;
+        break;
+    case ATTRIBUTE_NONE:
+    case ATTRIBUTE_STRING:
+        m_ListString[i] = QString::number(value, 'g', 6);
+        break;
+    default:
+        break;
+    }
+}
+
+void AttributeList::SetValue(int i, const QString &value)
+{
+    if (i < 0 || i >= GetValueCount()) {
+        return;
+    }
+    bool ok = false;
+    switch (m_type) {
+    case ATTRIBUTE_INT32: {
+        const int v = value.toInt(&ok, 10);
+        m_ListInt32[i] = ok ? v : 0;
+        break;
+    }
+    case ATTRIBUTE_INT64: {
+        const qlonglong v = value.toLongLong(&ok, 10);
+        m_ListInt64[i] = ok ? int64_t(v) : 0;
+        break;
+    }
+    case ATTRIBUTE_FLOAT64: {
+        const double v = value.toDouble(&ok);
+        m_ListFloat64[i] = ok ? v : 0.0;
+        break;
+    }
+    case ATTRIBUTE_BOOL:
+        m_ListBool[i] = TextToBool(value);
+        break;
+    case ATTRIBUTE_NONE:
+    case ATTRIBUTE_STRING:
+        m_ListString[i] = value;
+        break;
+    default:
+        break;
+    }
+}
+
+void AttributeList::CopyValue(int from, int to)
+{
+    const int n = GetValueCount();
+    if (from < 0 || to < 0 || from >= n || to >= n) {
+        return;
+    }
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        m_ListInt32[to] = m_ListInt32.at(from);
+        break;
+    case ATTRIBUTE_INT64:
+        m_ListInt64[to] = m_ListInt64.at(from);
+        break;
+    case ATTRIBUTE_FLOAT64:
+        m_ListFloat64[to] = m_ListFloat64.at(from);
+        break;
+    case ATTRIBUTE_BOOL:
+        m_ListBool[to] = m_ListBool.at(from);
+        break;
+    case ATTRIBUTE_NONE:
+    case ATTRIBUTE_STRING:
+        m_ListString[to] = m_ListString.at(from);
+        break;
+    default:
+        break;
+    }
+}
+
+AttributeList AttributeList::ValueAt(int i) const
+{
+    AttributeList one;
+    one.m_Name = m_Name;
+    one.m_type = m_type;
+    if (i < 0 || i >= GetValueCount()) {
+        return one;
+    }
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        one.m_ListInt32.append(m_ListInt32.at(i));
+        break;
+    case ATTRIBUTE_INT64:
+        one.m_ListInt64.append(m_ListInt64.at(i));
+        break;
+    case ATTRIBUTE_FLOAT64:
+        one.m_ListFloat64.append(m_ListFloat64.at(i));
+        break;
+    case ATTRIBUTE_BOOL:
+        one.m_ListBool.append(m_ListBool.at(i));
+        break;
+    default:
+        one.m_ListString.append(m_ListString.at(i));
+        break;
+    }
+    return one;
+}
+
+void AttributeList::InsertValue(int i, const AttributeList &value)
+{
+    i = qBound(0, i, GetValueCount());
+    const bool given = value.m_type == m_type && value.GetValueCount() == 1;
+    switch (m_type) {
+    case ATTRIBUTE_INT32:
+        m_ListInt32.insert(i, given ? value.m_ListInt32.at(0) : 0);
+        break;
+    case ATTRIBUTE_INT64:
+        m_ListInt64.insert(i, given ? value.m_ListInt64.at(0) : 0);
+        break;
+    case ATTRIBUTE_FLOAT64:
+        m_ListFloat64.insert(i, given ? value.m_ListFloat64.at(0) : 0.0);
+        break;
+    case ATTRIBUTE_BOOL:
+        m_ListBool.insert(i, given ? value.m_ListBool.at(0) : false);
+        break;
+    default:
+        m_ListString.insert(i, given ? value.m_ListString.at(0) : QStringLiteral(" "));
+        break;
+    }
+}
+
+int ShapeLayer::GetShapeCount() const
+{
+    int n = 0;
+    for (const Feature *f : m_FeatureList) {
+        n += f->GetShapeCount();
+    }
+    return n;
+}
+
+int ShapeLayer::AddFeature(Feature *f)
+{
+    m_FeatureList.append(f);
+    for (AttributeList *a : m_AttributeList) {
+        a->AppendDefault();
+    }
+    return m_FeatureList.size() - 1;
+}
+
+int ShapeLayer::InsertFeature(int i, Feature *f, const QList<AttributeList> &values)
+{
+    i = qBound(0, i, m_FeatureList.size());
+    m_FeatureList.insert(i, f);
+    for (int j = 0; j < m_AttributeList.size(); j++) {
+        m_AttributeList.at(j)->InsertValue(i, j < values.size() ? values.at(j) : AttributeList());
+    }
+    return i;
+}
+
+QList<AttributeList> ShapeLayer::GetFeatureValues(int i) const
+{
+    QList<AttributeList> values;
+    for (const AttributeList *a : m_AttributeList) {
+        values.append(a->ValueAt(i));
+    }
+    return values;
+}
+
+void ShapeLayer::RemoveFeature(int i)
+{
+    if (i < 0) {
+        return;
+    }
+    if (i < m_FeatureList.size()) {
+        m_FeatureList.removeAt(i);
+    }
+    for (AttributeList *a : m_AttributeList) {
+        a->RemoveValue(i);
+    }
+}
+
+void ShapeLayer::ReplaceFeature(Feature *f, Feature *f2)
+{
+    const int i = m_FeatureList.indexOf(f);
+    if (i >= 0) {
+        m_FeatureList[i] = f2;
+    }
+}
+
+void ShapeLayer::AddAttribute(QString name, int type)
+{
+    AttributeList *a = new AttributeList();
+    a->m_Name = name;
+    a->m_type = type;
+    if (type < ATTRIBUTE_INT32 || type > ATTRIBUTE_STRING) {
+        AddMessage(QStringLiteral("Could not load attribute type for: ") + name +
+                       QStringLiteral(" Loaded instead as string"),
+                   3);
+        a->m_type = ATTRIBUTE_STRING;
+    }
+    for (int i = 0; i < m_FeatureList.size(); i++) {
+        switch (a->m_type) {
+        case ATTRIBUTE_INT32:
+            a->m_ListInt32.append(0);
+            break;
+        case ATTRIBUTE_INT64:
+            a->m_ListInt64.append(0);
+            break;
+        case ATTRIBUTE_FLOAT64:
+            a->m_ListFloat64.append(0.0);
+            break;
+        case ATTRIBUTE_BOOL:
+            a->m_ListBool.append(false);
+            break;
+        default:
+            // Unlike a new feature's " ", a new column starts empty.
+            a->m_ListString.append(QString());
+            break;
+        }
+    }
+    m_AttributeList.append(a);
+}
+
+void ShapeLayer::AddAttribute(const AttributeList *tocopy)
+{
+    m_AttributeList.append(new AttributeList(*tocopy));
+}
+
+AttributeList *ShapeLayer::FindAttribute(const QString &name) const
+{
+    for (int j = m_AttributeList.size() - 1; j >= 0; j--) {
+        if (m_AttributeList.at(j)->m_Name == name) {
+            return m_AttributeList.at(j);
+        }
+    }
+    return nullptr;
+}
+
+void ShapeLayer::SetFeatureAttribute(int indexf, QString name, int64_t attribute)
+{
+    if (AttributeList *a = FindAttribute(name)) {
+        a->SetValue(indexf, attribute);
+    }
+}
+
+void ShapeLayer::SetFeatureAttribute(int indexf, QString name, double attribute)
+{
+    if (AttributeList *a = FindAttribute(name)) {
+        a->SetValue(indexf, attribute);
+    }
+}
+
+void ShapeLayer::SetFeatureAttribute(int indexf, QString name, QString attribute)
+{
+    if (AttributeList *a = FindAttribute(name)) {
+        a->SetValue(indexf, attribute);
+    }
+}
+
+void ShapeLayer::CopyFeatureAttributesFrom(int from, int to)
+{
+    for (int j = m_AttributeList.size() - 1; j >= 0; j--) {
+        m_AttributeList.at(j)->CopyValue(from, to);
+    }
+}
+
+MatrixTable *ShapeLayer::GetAttributeTable() const
+{
+    MatrixTable *t = new MatrixTable();
+    const int rows = m_FeatureList.size();
+    const int cols = m_AttributeList.size();
+    t->SetSize(rows, cols);
+    for (int i = 0; i < rows; i++) {
+        t->SetRowTitle(i, QString::number(i + 1));
+    }
+    for (int j = 0; j < cols; j++) {
+        const AttributeList *a = m_AttributeList.at(j);
+        t->SetColumnTitle(j, a->m_Name);
+        for (int i = 0; i < rows; i++) {
+            t->SetValue(i, j, a->GetValueAsString(i));
+        }
+    }
+    return t;
+}
+
+QList<Feature *> ShapeLayer::GetFeaturesAt(KRZVector2 pos, double tolerence) const
+{
+    QList<Feature *> found;
+    for (Feature *f : m_FeatureList) {
+        if (f->GetBoundingBox().Contains(double(pos.x), double(pos.y), tolerence) && f->Contains(pos, tolerence)) {
+            found.append(f);
+        }
+    }
+    return found;
+}
+
+namespace
+{
+
+// The nearest answer over the features; answers at no finite distance drop out.
+template <typename Query>
+KRZVector2 NearestOverFeatures(const QList<Feature *> &features, KRZVector2 pos, Feature **f_ret, KRZShape **s_ret,
+                               Query query)
+{
+    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
+    float bestDist = 0.0f;
+    bool taken = false;
+    for (Feature *f : features) {
+        KRZShape *s = nullptr;
+        const KRZVector2 r = query(f, &s);
+        const float d = KRZShapeMath::Distance(r, pos);
+        if (!std::isfinite(d)) {
+            continue;
+        }
+        if (!taken || d < bestDist) {
+            best = r;
+            bestDist = d;
+            taken = true;
+            if (f_ret != nullptr) {
+                *f_ret = f;
+            }
+            if (s_ret != nullptr) {
+                *s_ret = s;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+KRZVector2 ShapeLayer::GetClosestVertex(KRZVector2 pos, Feature **f_ret, KRZShape **s_ret) const
+{
+    return NearestOverFeatures(m_FeatureList, pos, f_ret, s_ret,
+                               [pos](Feature *f, KRZShape **s) { return f->GetClosestVertex(pos, s); });
+}
+
+KRZVector2 ShapeLayer::GetClosestEdgeLocation(KRZVector2 pos, Feature **f_ret, KRZShape **s_ret) const
+{
+    return NearestOverFeatures(m_FeatureList, pos, f_ret, s_ret,
+                               [pos](Feature *f, KRZShape **s) { return f->GetClosestEdgeLocation(pos, s); });
+}
+
+ShapeLayer *ShapeLayer::Copy() const
+{
+    ShapeLayer *l = new ShapeLayer();
+    l->m_Name = m_Name;
+    l->m_ShapeType = m_ShapeType;
+    l->xmin = xmin;
+    l->ymin = ymin;
+    l->zmin = zmin;
+    l->xmax = xmax;
+    l->ymax = ymax;
+    l->zmax = zmax;
+    for (const Feature *f : m_FeatureList) {
+        l->AddFeature(f->Copy());
+    }
+    for (const AttributeList *a : m_AttributeList) {
+        l->AddAttribute(a);
+    }
+    return l;
+}
+
+void ShapeLayer::Destroy()
+{
+    qDeleteAll(m_AttributeList);
+    m_AttributeList.clear();
+    // A feature listed twice is still freed once.
+    QSet<Feature *> freed;
+    for (Feature *f : m_FeatureList) {
+        if (f != nullptr && !freed.contains(f)) {
+            freed.insert(f);
+            f->Destroy();
+            delete f;
+        }
+    }
+    m_FeatureList.clear();
+}
+
+void ShapeLayer::Flatten()
+{
+    // Features appended during the pass hold one shape each and pass through.
+    for (int i = 0; i < m_FeatureList.size(); i++) {
+        Feature *f = m_FeatureList.at(i);
+        for (int k = f->GetShapeCount() - 1; k >= 1; k--) {
+            KRZShape *s = f->m_ShapeList.takeAt(k);
+            Feature *single = new Feature();
+            single->AddShape(s);
+            CopyFeatureAttributesFrom(i, AddFeature(single));
+        }
+    }
+}
+
+GLGeometryList *ShapeLayer::GetGLGeometryList() const
+{
+    GLGeometryList *gl = new GLGeometryList();
+    for (int i = 0; i < m_FeatureList.size(); i++) {
+        m_FeatureList.at(i)->AddToGlGeometryList(gl, i);
+    }
+    return gl;
+}
