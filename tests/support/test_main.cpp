@@ -24,7 +24,7 @@ int main(int argc, char **argv)
 // Sanitizer runs: leaks inside system libraries (D-Bus, Mesa's GLX driver) are
 // not ours; matching them needs full stack unwinding, since the driver is
 // unloaded before the leak report.
-extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0:allocator_may_return_null=1"; }
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
