@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <ogr_geometry.h>
+
 #include <cmath>
 
 using KRZShapeMath::Distance;
@@ -258,5 +260,192 @@ void Feature::AddShapeToGlGeometryList(GLGeometryList *gl_list, int index, KRZSh
     default:
         // Triangles and unknown codes draw nothing.
         break;
+    }
+}
+
+namespace
+{
+
+KRZPoint *PointFromGDAL(const OGRPoint *p)
+{
+    KRZPoint *point = new KRZPoint();
+    point->SetPos(p->getX(), p->getY(), p->getZ());
+    return point;
+}
+
+KRZLine *LineFromGDAL(const OGRLineString *l)
+{
+    KRZLine *line = new KRZLine();
+    for (int i = 0; i < l->getNumPoints(); i++) {
+        line->AddVertex(l->getX(i), l->getY(i));
+    }
+    return line;
+}
+
+Ring *RingFromGDAL(const OGRLinearRing *r)
+{
+    Ring *ring = new Ring();
+    for (int i = 0; i < r->getNumPoints(); i++) {
+        ring->AddVertex(r->getX(i), r->getY(i));
+    }
+    return ring;
+}
+
+KRZPolygon *PolygonFromGDAL(const OGRPolygon *p)
+{
+    KRZPolygon *polygon = new KRZPolygon();
+    if (const OGRLinearRing *ext = p->getExteriorRing()) {
+        polygon->SetExtRing(RingFromGDAL(ext));
+    }
+    for (int i = 0; i < p->getNumInteriorRings(); i++) {
+        if (const OGRLinearRing *hole = p->getInteriorRing(i)) {
+            polygon->AddIntRing(RingFromGDAL(hole));
+        }
+    }
+    return polygon;
+}
+
+OGRLineString *LineToGDAL(KRZLine *l)
+{
+    OGRLineString *line = new OGRLineString();
+    const double *v = l->GetVertexData();
+    for (int i = 0; i < l->GetVertexCount(); i++) {
+        line->addPoint(v[2 * i], v[2 * i + 1]);
+    }
+    return line;
+}
+
+OGRLinearRing *RingToGDAL(const Ring *r)
+{
+    OGRLinearRing *ring = new OGRLinearRing();
+    if (r == nullptr) {
+        return ring;
+    }
+    const double *v = r->GetVertexData();
+    const int n = r->GetVertexCount();
+    for (int i = 0; i < n; i++) {
+        ring->addPoint(v[2 * i], v[2 * i + 1]);
+    }
+    if (n > 1 && (v[0] != v[2 * n - 2] || v[1] != v[2 * n - 1])) {
+        ring->addPoint(v[0], v[1]);
+    }
+    return ring;
+}
+
+OGRPolygon *PolygonToGDAL(const KRZPolygon *p)
+{
+    OGRPolygon *polygon = new OGRPolygon();
+    polygon->addRingDirectly(RingToGDAL(p->GetExtRing()));
+    for (int i = 0; i < p->GetIntRingCount(); i++) {
+        polygon->addRingDirectly(RingToGDAL(p->GetIntRing(i)));
+    }
+    return polygon;
+}
+
+} // namespace
+
+int ShapeTypeFromOGR(OGRwkbGeometryType type)
+{
+    switch (OGR_GT_Flatten(type)) {
+    case wkbUnknown:
+        return SHAPE_NONE;
+    case wkbPoint:
+        return SHAPE_POINT;
+    case wkbLineString:
+        return SHAPE_LINE;
+    case wkbPolygon:
+        return SHAPE_POLYGON;
+    case wkbMultiPoint:
+        return SHAPE_MULTIPOINT;
+    case wkbMultiLineString:
+        return SHAPE_MULTILINE;
+    case wkbMultiPolygon:
+        return SHAPE_MULTIPOLYGON;
+    default:
+        return -1;
+    }
+}
+
+KRZShape *FromGDALShape(OGRGeometry *g)
+{
+    switch (OGR_GT_Flatten(g->getGeometryType())) {
+    case wkbPoint:
+        return PointFromGDAL(g->toPoint());
+    case wkbLineString:
+        return LineFromGDAL(g->toLineString());
+    case wkbPolygon:
+        return PolygonFromGDAL(g->toPolygon());
+    case wkbMultiPoint: {
+        const OGRMultiPoint *m = g->toMultiPoint();
+        KRZMultiPoint *shape = new KRZMultiPoint();
+        for (int i = 0; i < m->getNumGeometries(); i++) {
+            if (const OGRGeometry *member = m->getGeometryRef(i)) {
+                shape->Add(PointFromGDAL(member->toPoint()));
+            }
+        }
+        return shape;
+    }
+    case wkbMultiLineString: {
+        const OGRMultiLineString *m = g->toMultiLineString();
+        KRZMultiLine *shape = new KRZMultiLine();
+        for (int i = 0; i < m->getNumGeometries(); i++) {
+            if (const OGRGeometry *member = m->getGeometryRef(i)) {
+                shape->Add(LineFromGDAL(member->toLineString()));
+            }
+        }
+        return shape;
+    }
+    case wkbMultiPolygon: {
+        const OGRMultiPolygon *m = g->toMultiPolygon();
+        KRZMultiPolygon *shape = new KRZMultiPolygon();
+        for (int i = 0; i < m->getNumGeometries(); i++) {
+            if (const OGRGeometry *member = m->getGeometryRef(i)) {
+                shape->Add(PolygonFromGDAL(member->toPolygon()));
+            }
+        }
+        return shape;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+OGRGeometry *ToGDALShape(KRZShape *s)
+{
+    switch (s->GetType()) {
+    case SHAPE_POINT: {
+        const KRZPoint *p = static_cast<KRZPoint *>(s);
+        return new OGRPoint(p->GetX(), p->GetY());
+    }
+    case SHAPE_LINE:
+        return LineToGDAL(static_cast<KRZLine *>(s));
+    case SHAPE_POLYGON:
+        return PolygonToGDAL(static_cast<KRZPolygon *>(s));
+    case SHAPE_MULTIPOINT: {
+        const KRZMultiPoint *m = static_cast<KRZMultiPoint *>(s);
+        OGRMultiPoint *g = new OGRMultiPoint();
+        for (int i = 0; i < m->GetPointCount(); i++) {
+            g->addGeometryDirectly(new OGRPoint(m->GetPoint(i)->GetX(), m->GetPoint(i)->GetY()));
+        }
+        return g;
+    }
+    case SHAPE_MULTILINE: {
+        const KRZMultiLine *m = static_cast<KRZMultiLine *>(s);
+        OGRMultiLineString *g = new OGRMultiLineString();
+        for (int i = 0; i < m->GetLineCount(); i++) {
+            g->addGeometryDirectly(LineToGDAL(m->GetLine(i)));
+        }
+        return g;
+    }
+    case SHAPE_MULTIPOLYGON: {
+        const KRZMultiPolygon *m = static_cast<KRZMultiPolygon *>(s);
+        OGRMultiPolygon *g = new OGRMultiPolygon();
+        for (int i = 0; i < m->GetPolygonCount(); i++) {
+            g->addGeometryDirectly(PolygonToGDAL(m->GetPolygon(i)));
+        }
+        return g;
+    }
+    default:
+        return nullptr;
     }
 }

@@ -4,7 +4,10 @@
 
 #include <QList>
 
+#include <ogr_core.h>
+
 class GLGeometryList;
+class OGRGeometry;
 
 // One or more shapes that share a row of attribute values in their layer.
 // The feature owns its shapes: Destroy() releases them. Taking a shape out
@@ -50,3 +53,15 @@ public:
     // nothing for a null shape or a triangle.
     static void AddShapeToGlGeometryList(GLGeometryList *gl_list, int index, KRZShape *s);
 };
+
+// OGR conversion of single shapes. OGR types are reduced to their 2D base
+// type first. The shape type code of an OGR geometry type (wkbUnknown gives 0,
+// a layer type only), or -1 when no shape class matches.
+int ShapeTypeFromOGR(OGRwkbGeometryType type);
+// A new shape owned by the caller, or null when the type has no shape class.
+// Points keep x, y and z; vertices keep x and y.
+KRZShape *FromGDALShape(OGRGeometry *g);
+// A new 2D geometry owned by the caller, or null for a triangle or type 0.
+// Rings whose last vertex differs from the first are closed on the way out,
+// since OGR stores an open ring as an invalid polygon; the shape is unchanged.
+OGRGeometry *ToGDALShape(KRZShape *s);

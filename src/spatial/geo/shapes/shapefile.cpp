@@ -1,6 +1,7 @@
 #include "spatial/geo/shapes/shapefile.h"
 
 #include "io/table/matrixtable.h"
+#include "math/geometry/shapealgorithms.h"
 
 #include <QSet>
 
@@ -134,4 +135,36 @@ void ShapeFile::Destroy()
         delete l;
     }
     m_Layers.clear();
+}
+
+ShapeFile *ShapeFile::Algebra(ShapeFile *other, int op)
+{
+    ShapeLayer *first = m_Layers.isEmpty() ? nullptr : m_Layers.front();
+    ShapeLayer *second = other == nullptr || other->m_Layers.isEmpty() ? nullptr : other->m_Layers.front();
+    return ShapeLayerAlgebra(first, second, op);
+}
+
+ShapeFile *ShapeFile::AS_And(ShapeFile *other)
+{
+    return Algebra(other, SHAPEALGEBRA_AND);
+}
+
+ShapeFile *ShapeFile::AS_Or(ShapeFile *other)
+{
+    return Algebra(other, SHAPEALGEBRA_OR);
+}
+
+ShapeFile *ShapeFile::AS_Add(ShapeFile *other)
+{
+    return Algebra(other, SHAPEALGEBRA_ADD);
+}
+
+ShapeFile *ShapeFile::AS_Sub(ShapeFile *other)
+{
+    return Algebra(other, SHAPEALGEBRA_SUB);
+}
+
+ShapeFile *ShapeFile::AS_Xor(ShapeFile *other)
+{
+    return Algebra(other, SHAPEALGEBRA_XOR);
 }

@@ -52,4 +52,16 @@ public:
     void CopyFrom(const ShapeFile *s);
     // Frees every layer; projection, extent and script fields stay.
     void Destroy();
+
+    // Set algebra of the first layers of this file and other (a new file,
+    // owned by the caller): intersection, overlay, union without clipping,
+    // difference and symmetric difference.
+    ShapeFile *AS_And(ShapeFile *other);
+    ShapeFile *AS_Or(ShapeFile *other);
+    ShapeFile *AS_Add(ShapeFile *other);
+    ShapeFile *AS_Sub(ShapeFile *other);
+    ShapeFile *AS_Xor(ShapeFile *other);
+
+private:
+    ShapeFile *Algebra(ShapeFile *other, int op);
 };

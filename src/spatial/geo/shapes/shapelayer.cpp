@@ -6,7 +6,11 @@
 
 #include <QSet>
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 namespace
@@ -553,4 +557,272 @@ GLGeometryList *ShapeLayer::GetGLGeometryList() const
         m_FeatureList.at(i)->AddToGlGeometryList(gl, i);
     }
     return gl;
+}
+
+namespace
+{
+
+bool IsObjectIdField(const QString &name)
+{
+    return name.startsWith(QLatin1String("OBJECTID"));
+}
+
+int ColumnTypeOfField(OGRFieldType type)
+{
+    switch (type) {
+    case OFTInteger:
+        return ATTRIBUTE_INT32;
+    case OFTInteger64:
+        return ATTRIBUTE_INT64;
+    case OFTReal:
+        return ATTRIBUTE_FLOAT64;
+    case OFTString:
+        return ATTRIBUTE_STRING;
+    default:
+        return ATTRIBUTE_NONE;
+    }
+}
+
+void ReadFieldValue(ShapeLayer *layer, int row, OGRFeature *f, int i, OGRFieldType type, const QString &name)
+{
+    switch (type) {
+    case OFTInteger:
+        layer->SetFeatureAttribute(row, name, int64_t(f->GetFieldAsInteger(i)));
+        break;
+    case OFTInteger64:
+        layer->SetFeatureAttribute(row, name, int64_t(f->GetFieldAsInteger64(i)));
+        break;
+    case OFTReal:
+        layer->SetFeatureAttribute(row, name, f->GetFieldAsDouble(i));
+        break;
+    default:
+        layer->SetFeatureAttribute(row, name, QString::fromUtf8(f->GetFieldAsString(i)));
+        break;
+    }
+}
+
+bool OGRTypeOfShapeType(int code, OGRwkbGeometryType *type)
+{
+    switch (code) {
+    case SHAPE_NONE:
+        *type = wkbUnknown;
+        return true;
+    case SHAPE_POINT:
+        *type = wkbPoint;
+        return true;
+    case SHAPE_LINE:
+        *type = wkbLineString;
+        return true;
+    case SHAPE_POLYGON:
+        *type = wkbPolygon;
+        return true;
+    case SHAPE_MULTIPOINT:
+        *type = wkbMultiPoint;
+        return true;
+    case SHAPE_MULTILINE:
+        *type = wkbMultiLineString;
+        return true;
+    case SHAPE_MULTIPOLYGON:
+        *type = wkbMultiPolygon;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The OGR field of a column type; false for a code that has none.
+bool FieldOfColumn(const AttributeList *a, OGRFieldDefn *def)
+{
+    switch (a->m_type) {
+    case ATTRIBUTE_INT32:
+    case ATTRIBUTE_BOOL:
+        def->SetType(OFTInteger);
+        break;
+    case ATTRIBUTE_INT64:
+        def->SetType(OFTInteger64);
+        break;
+    case ATTRIBUTE_FLOAT64:
+        def->SetType(OFTReal);
+        break;
+    case ATTRIBUTE_NONE:
+    case ATTRIBUTE_STRING:
+        def->SetType(OFTString);
+        def->SetWidth(50);
+        return true;
+    default:
+        return false;
+    }
+    def->SetWidth(32);
+    def->SetPrecision(20);
+    return true;
+}
+
+void WriteFieldValue(OGRFeature *f, int field, const AttributeList *a, int i)
+{
+    switch (a->m_type) {
+    case ATTRIBUTE_INT32:
+        f->SetField(field, int(a->m_ListInt32.at(i)));
+        break;
+    case ATTRIBUTE_INT64:
+        f->SetField(field, GIntBig(a->m_ListInt64.at(i)));
+        break;
+    case ATTRIBUTE_FLOAT64:
+        f->SetField(field, a->m_ListFloat64.at(i));
+        break;
+    case ATTRIBUTE_BOOL:
+        f->SetField(field, a->m_ListBool.at(i) ? 1 : 0);
+        break;
+    default:
+        f->SetField(field, a->m_ListString.at(i).toUtf8().constData());
+        break;
+    }
+}
+
+} // namespace
+
+ShapeLayer *FromGDALLayer(OGRLayer *d)
+{
+    ShapeLayer *layer = new ShapeLayer();
+    layer->SetName(QString::fromUtf8(d->GetName()));
+    const OGRwkbGeometryType type = OGR_GT_Flatten(d->GetGeomType());
+    std::cout << "Layertype " << int(type) << std::endl;
+    const int shapeType = ShapeTypeFromOGR(type);
+    if (shapeType < 0) {
+        AddMessage("Unsupported layer type (shape not implemented, can not be loaded)", 0);
+        return layer;
+    }
+    layer->SetType(shapeType);
+
+    OGRFeatureDefn *defn = d->GetLayerDefn();
+    const int fields = defn->GetFieldCount();
+    std::cout << "field count " << fields << std::endl;
+    QList<int> read;
+    for (int i = 0; i < fields; i++) {
+        const QString name = QString::fromUtf8(defn->GetFieldDefn(i)->GetNameRef());
+        if (!IsObjectIdField(name)) {
+            layer->AddAttribute(name, ColumnTypeOfField(defn->GetFieldDefn(i)->GetType()));
+            read.append(i);
+        }
+    }
+
+    const GIntBig count = d->GetFeatureCount(TRUE);
+    std::cout << "feature count " << count << std::endl;
+    d->ResetReading();
+    int unloaded = 0;
+    for (GIntBig k = 0; k < count; k++) {
+        OGRFeature *of = d->GetNextFeature();
+        if (of == nullptr) {
+            break;
+        }
+        Feature *f = new Feature();
+        for (int g = 0; g < of->GetGeomFieldCount(); g++) {
+            OGRGeometry *geometry = of->GetGeomFieldRef(g);
+            if (geometry == nullptr) {
+                continue;
+            }
+            KRZShape *s = geometry->IsValid() ? FromGDALShape(geometry) : nullptr;
+            if (s != nullptr) {
+                f->AddShape(s);
+            } else {
+                unloaded++;
+            }
+        }
+        const int row = layer->AddFeature(f);
+        for (int i : read) {
+            const OGRFieldDefn *field = of->GetFieldDefnRef(i);
+            ReadFieldValue(layer, row, of, i, field->GetType(), QString::fromUtf8(field->GetNameRef()));
+        }
+        OGRFeature::DestroyFeature(of);
+    }
+    // Saving the layer back would write these features without geometry.
+    if (unloaded > 0) {
+        AddMessage("Layer " + layer->GetName() + ": " + QString::number(unloaded) +
+                       " geometries could not be loaded (invalid or unsupported type)",
+                   0);
+    }
+    return layer;
+}
+
+OGRLayer *ToGDALLayer(GDALDataset *to, ShapeLayer *layer, GeoProjection p)
+{
+    OGRwkbGeometryType type = wkbUnknown;
+    if (!OGRTypeOfShapeType(layer->GetType(), &type)) {
+        AddMessage("Could not recognize layer type", 0);
+        return nullptr;
+    }
+    const QString name = layer->GetName().isEmpty() ? QString::number(to->GetLayerCount()) : layer->GetName();
+
+    // The generic and the empty projection have no WKT: the reference stays
+    // empty.
+    OGRSpatialReference *ref = new OGRSpatialReference();
+    const QString wkt = p.GetWKT();
+    if (!p.IsGeneric() && !wkt.isEmpty()) {
+        ref->importFromWkt(wkt.toUtf8().constData());
+    }
+    // WKT does not carry the axis order; the shapes hold x as east.
+    ref->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    // Shapefiles default to Latin-1 text, which loses everything else.
+    const bool shapefile = to->GetDriver() != nullptr && EQUAL(to->GetDriver()->GetDescription(), "ESRI Shapefile");
+    char **options = shapefile ? CSLSetNameValue(nullptr, "ENCODING", "UTF-8") : nullptr;
+    OGRLayer *ogr = to->CreateLayer(name.toUtf8().constData(), ref, type, options);
+    CSLDestroy(options);
+    ref->Release();
+    if (ogr == nullptr) {
+        AddMessage("Could not create layer in gdal dataset", 0);
+        return nullptr;
+    }
+
+    // The field a column was created as; drivers may rename it (shapefiles
+    // cut names to 10 characters), so it is kept by index, -1 without one.
+    QList<int> fieldOf;
+    for (const AttributeList *a : layer->m_AttributeList) {
+        OGRFieldDefn def(a->m_Name.toUtf8().constData(), OFTString);
+        int index = -1;
+        if (FieldOfColumn(a, &def)) {
+            if (ogr->CreateField(&def, TRUE) == OGRERR_NONE) {
+                index = ogr->GetLayerDefn()->GetFieldCount() - 1;
+            } else if (a->m_type == ATTRIBUTE_NONE) {
+                AddMessage("Could not add attribute of unknown type to gdal layer", 0);
+            } else {
+                AddMessage("Could not add attribute of to gdal layer: " + a->m_Name, 0);
+            }
+        }
+        fieldOf.append(index);
+    }
+
+    for (int i = 0; i < layer->GetFeatureCount(); i++) {
+        OGRFeature *values = OGRFeature::CreateFeature(ogr->GetLayerDefn());
+        for (int j = 0; j < layer->m_AttributeList.size(); j++) {
+            const AttributeList *a = layer->m_AttributeList.at(j);
+            if (fieldOf.at(j) >= 0 && i < a->GetValueCount()) {
+                WriteFieldValue(values, fieldOf.at(j), a, i);
+            }
+        }
+        QList<OGRGeometry *> geometries;
+        const Feature *f = layer->GetFeature(i);
+        for (int k = 0; k < f->GetShapeCount(); k++) {
+            std::cout << "add shape to gdal feature " << f->GetShape(k)->GetType() << std::endl;
+            OGRGeometry *g = ToGDALShape(f->GetShape(k));
+            if (g != nullptr) {
+                geometries.append(g);
+            } else {
+                AddMessage("Could not create gdal geometry from shape", 0);
+            }
+        }
+        // One OGR feature per geometry, all with the feature's values; one
+        // without geometry when no shape converts.
+        if (geometries.isEmpty()) {
+            geometries.append(nullptr);
+        }
+        for (OGRGeometry *g : geometries) {
+            OGRFeature *out = values->Clone();
+            out->SetGeometryDirectly(g);
+            if (ogr->CreateFeature(out) != OGRERR_NONE) {
+                AddMessage("Could not add feature", 0);
+            }
+            OGRFeature::DestroyFeature(out);
+        }
+        OGRFeature::DestroyFeature(values);
+    }
+    return ogr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/krzvector.h"
+#include "spatial/geo/geoprojection.h"
 #include "spatial/geometry/boundingbox.h"
 #include "spatial/geometry/feature.h"
 
@@ -9,8 +10,10 @@
 
 #include <cstdint>
 
+class GDALDataset;
 class GLGeometryList;
 class MatrixTable;
+class OGRLayer;
 
 // Attribute column type codes.
 constexpr int ATTRIBUTE_NONE = 0;
@@ -149,3 +152,10 @@ public:
 private:
     AttributeList *FindAttribute(const QString &name) const;
 };
+
+// OGR conversion of whole layers. FromGDALLayer never returns null: a layer
+// type without a shape class gives the named empty layer. ToGDALLayer writes
+// the layer into the data set with the given projection and returns the new
+// OGR layer (owned by the data set), or null when it could not be created.
+ShapeLayer *FromGDALLayer(OGRLayer *d);
+OGRLayer *ToGDALLayer(GDALDataset *to, ShapeLayer *layer, GeoProjection p);

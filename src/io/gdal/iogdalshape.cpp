@@ -1,0 +1,208 @@
+#include "io/gdal/iogdalshape.h"
+
+#include "common/error/krzerror.h"
+#include "io/gdal/iogdal.h"
+#include "spatial/geo/shapes/shapefile.h"
+#include "spatial/geo/shapes/shapelayer.h"
+#include "spatial/geometry/feature.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <iostream>
+
+namespace
+{
+
+// Counts the failures GDAL raises on this thread while it lives and passes
+// every message on to the program's handler. GDAL keeps its handler stack per
+// thread, so a save on the report thread does not count the Qt thread's.
+class GDALFailureCounter
+{
+public:
+    GDALFailureCounter() { CPLPushErrorHandlerEx(Handle, this); }
+    ~GDALFailureCounter() { CPLPopErrorHandler(); }
+    GDALFailureCounter(const GDALFailureCounter &) = delete;
+    GDALFailureCounter &operator=(const GDALFailureCounter &) = delete;
+
+    int Failures() const { return m_Failures; }
+
+private:
+    static void CPL_STDCALL Handle(CPLErr eErrClass, CPLErrorNum err_no, const char *msg)
+    {
+        auto *self = static_cast<GDALFailureCounter *>(CPLGetErrorHandlerUserData());
+        if (self != nullptr && eErrClass >= CE_Failure) {
+            self->m_Failures++;
+        }
+        GDALERROR(eErrClass, err_no, msg);
+    }
+
+    int m_Failures = 0;
+};
+
+// Every file of a shapefile's base name that a new save must not leave behind.
+const QStringList ShapefileSideExtensions = {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx"};
+
+bool IsShapefilePath(const QFileInfo &target)
+{
+    return target.suffix().compare("shp", Qt::CaseInsensitive) == 0;
+}
+
+// The files of the data set at the target that a new one replaces.
+QStringList PreviousFiles(const QFileInfo &target)
+{
+    if (!IsShapefilePath(target)) {
+        return {target.fileName()};
+    }
+    QStringList names;
+    for (const QString &ext : ShapefileSideExtensions) {
+        names << target.completeBaseName() + "." + ext << target.completeBaseName() + "." + ext.toUpper();
+    }
+    return names;
+}
+
+void LogWriteFailure(const QString &path, const QString &format)
+{
+    AddMessage("Could not write to file: " + path + " using driver: " + format, 0);
+}
+
+// Converts every shape layer into the created data set and closes it. True
+// when it was closed without a failure and held a layer, or had none to hold.
+bool WriteAndClose(GDALDataset *ds, ShapeFile *shapes)
+{
+    int written = 0;
+    for (ShapeLayer *layer : shapes->m_Layers) {
+        OGRLayer *ogr = ToGDALLayer(ds, layer, shapes->GetProjection());
+        if (ogr != nullptr) {
+            ogr->GetFeatureCount(TRUE);
+            written++;
+        }
+    }
+    if (ds->GetLayerCount() > 0) {
+        std::cout << "shape count " << ds->GetLayer(0)->GetFeatureCount(TRUE) << std::endl;
+    }
+    // Some drivers write only when the data set is closed; what fails then is
+    // seen only by its error messages.
+    GDALFailureCounter counter;
+    GDALClose(ds);
+    return counter.Failures() == 0 && (written > 0 || shapes->GetLayerCount() == 0);
+}
+
+// Removes the previous data set and moves the new files in beside it.
+bool ReplaceWith(const QDir &staged, const QFileInfo &target)
+{
+    const QDir folder = target.absoluteDir();
+    for (const QString &name : PreviousFiles(target)) {
+        if (folder.exists(name) && !QFile::remove(folder.filePath(name))) {
+            AddMessage("Could not remove previous vector file: " + folder.filePath(name), 0);
+            return false;
+        }
+    }
+    for (const QString &name : staged.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString from = staged.filePath(name);
+        const QString to = folder.filePath(name);
+        // A further layer's file beside the target replaces its namesake.
+        if (QFileInfo::exists(to)) {
+            QFile::remove(to);
+        }
+        if (!QFile::rename(from, to)) {
+            AddMessage("Could not move vector file: " + from + " to: " + to, 0);
+            return false;
+        }
+    }
+    return true;
+}
+
+GDALDataset *CreateDataset(GDALDriver *driver, const QString &path)
+{
+    return driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+}
+
+} // namespace
+
+ShapeFile *LoadVector(const QString &path)
+{
+    GDALDataset *ds = static_cast<GDALDataset *>(
+        GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (GetGDALDriverManager()->GetDriverByName("ESRI Shapefile") == nullptr) {
+        AddMessage("Could not find shapefile Driver", 0);
+        AddMessageS("Could not find shapefile Driver", 0);
+    }
+    if (ds == nullptr) {
+        AddMessage("Could not load vector file: " + path, 0);
+        return new ShapeFile();
+    }
+
+    ShapeFile *shapes = new ShapeFile();
+    const int count = ds->GetLayerCount();
+    std::cout << "layer count " << count << std::endl;
+    bool complete = true;
+    for (int i = 0; i < count; i++) {
+        OGRLayer *ogr = ds->GetLayer(i);
+        const bool readsFeatures = ShapeTypeFromOGR(OGR_GT_Flatten(ogr->GetGeomType())) >= 0;
+        const GIntBig expected = readsFeatures ? ogr->GetFeatureCount(TRUE) : 0;
+        GDALFailureCounter counter;
+        ShapeLayer *layer = FromGDALLayer(ogr);
+        if (counter.Failures() > 0 || layer->GetFeatureCount() < expected) {
+            complete = false;
+        }
+        shapes->AddLayer(layer);
+    }
+    std::cout << "shape count " << shapes->GetShapeCount() << std::endl;
+    shapes->AS_FileName = path;
+    if (count > 0 && ds->GetLayer(0)->GetSpatialRef() != nullptr) {
+        shapes->SetProjection(GeoProjection::FromGDALRef(ds->GetLayer(0)->GetSpatialRef()));
+    }
+    GDALClose(ds);
+    if (!complete) {
+        AddMessage("Vector file could not be read completely: " + path, 0);
+    }
+    return shapes;
+}
+
+bool SaveVector(ShapeFile *shapes, const QString &path, const QString &format)
+{
+    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(format.toUtf8().constData());
+    if (driver == nullptr) {
+        AddMessage("Could not get vector file driver: " + format, 0);
+        return false;
+    }
+
+    const QFileInfo target(path);
+    // A shapefile folder is a data set of many files: it is written in place.
+    if (format == "ESRI Shapefile" && !IsShapefilePath(target)) {
+        GDALDataset *ds = CreateDataset(driver, path);
+        if (ds == nullptr || !WriteAndClose(ds, shapes)) {
+            LogWriteFailure(path, format);
+            return false;
+        }
+        return true;
+    }
+
+    // GDAL deletes the data set at the path as soon as it creates the new one,
+    // so the new one is written beside it and replaces it only once complete.
+    QTemporaryDir staging(target.absolutePath() + "/.krz-write-XXXXXX");
+    if (!target.absoluteDir().exists() || !staging.isValid()) {
+        LogWriteFailure(path, format);
+        return false;
+    }
+    const QDir staged(staging.path());
+    GDALDataset *ds = CreateDataset(driver, staged.filePath(target.fileName()));
+    if (ds == nullptr || !WriteAndClose(ds, shapes)) {
+        LogWriteFailure(path, format);
+        return false;
+    }
+    if (!ReplaceWith(staged, target)) {
+        // What was written stays in the staging folder for the user to recover.
+        staging.setAutoRemove(false);
+        return false;
+    }
+    return true;
+}
