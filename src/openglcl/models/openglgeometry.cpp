@@ -53,6 +53,14 @@ void FinishVertexArray()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+// Rewrites the whole buffer from data, which has the size it was made with.
+template <typename T> void UpdateBuffer(GLuint buffer, const std::vector<T> &data)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void DeleteBuffer(GLuint &name)
 {
     if (name != 0) {
@@ -88,20 +96,6 @@ void OpenGLGeometry::RememberLayout(Kind kind, int length, int joins)
     m_kind = kind;
     m_layoutlength = length;
     m_layoutjoins = joins;
-}
-
-void OpenGLGeometry::UpdateBuffer(GLuint buffer, const std::vector<float> &data)
-{
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * 4), data.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void OpenGLGeometry::UpdateBuffer(GLuint buffer, const std::vector<int> &data)
-{
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * 4), data.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 // ---- host arrays ----
@@ -305,14 +299,8 @@ int OpenGLGeometry::CreateUnitQuad()
 {
     Destroy();
     MakeUnitQuad();
-    glGenVertexArrays(1, &m_vao);
-    glBindVertexArray(m_vao);
-    m_vbo = FloatBuffer(m_vertexdata);
-    FloatAttribute(0, m_vbo, 3);
-    m_tbo = FloatBuffer(m_texcoorddata);
-    FloatAttribute(1, m_tbo, 2);
-    m_ibo = ElementBuffer(m_indices);
-    FinishVertexArray();
+    // Two triangles, the same attributes as triangles without origin.
+    UploadTriangles(false);
     RememberLayout(KIND_UNITQUAD, 4, 0);
     return 0;
 }

@@ -98,6 +98,4 @@ private:
                     bool refill);
     void UploadLines(bool with_origin);
     void UploadTriangles(bool with_origin);
-    void UpdateBuffer(GLuint buffer, const std::vector<float> &data);
-    void UpdateBuffer(GLuint buffer, const std::vector<int> &data);
 };

@@ -50,13 +50,14 @@ void OpenGLCLTexture::MakeRenderTarget()
     }
 }
 
-int OpenGLCLTexture::Create2DRF32(cl::Context &c, int width, int height, float value_init,
-                                  bool render_target, bool use_cl)
+int OpenGLCLTexture::CreateFilledRF32(cl::Context &c, int width, int height, float value_init,
+                                      bool render_target, bool use_cl, bool linear)
 {
     width = width < 0 ? 0 : width;
     height = height < 0 ? 0 : height;
     std::vector<float> host(static_cast<size_t>(width) * static_cast<size_t>(height), value_init);
-    m_texgl = createTexture2D(width, height, host.data(), GL_RED, GL_FLOAT, GL_R32F);
+    m_texgl = linear ? createTexture2DLinear(width, height, host.data(), GL_RED, GL_FLOAT, GL_R32F)
+                     : createTexture2D(width, height, host.data(), GL_RED, GL_FLOAT, GL_R32F);
     if (use_cl) {
         MakeCLImage(c, width, height, host.data());
     }
@@ -69,21 +70,16 @@ int OpenGLCLTexture::Create2DRF32(cl::Context &c, int width, int height, float v
     return 0;
 }
 
+int OpenGLCLTexture::Create2DRF32(cl::Context &c, int width, int height, float value_init,
+                                  bool render_target, bool use_cl)
+{
+    return CreateFilledRF32(c, width, height, value_init, render_target, use_cl, false);
+}
+
 int OpenGLCLTexture::Create2DRF32Linear(cl::Context &c, int width, int height, float value_init,
                                         bool render_target)
 {
-    width = width < 0 ? 0 : width;
-    height = height < 0 ? 0 : height;
-    std::vector<float> host(static_cast<size_t>(width) * static_cast<size_t>(height), value_init);
-    m_texgl = createTexture2DLinear(width, height, host.data(), GL_RED, GL_FLOAT, GL_R32F);
-    MakeCLImage(c, width, height, host.data());
-    if (render_target) {
-        MakeRenderTarget();
-    }
-    m_dims[0] = static_cast<size_t>(width);
-    m_dims[1] = static_cast<size_t>(height);
-    m_dims[2] = 0;
-    return 0;
+    return CreateFilledRF32(c, width, height, value_init, render_target, true, true);
 }
 
 int OpenGLCLTexture::Create2DFromMap(cl::Context &c, cTMap *map, bool render_target, bool flipv)

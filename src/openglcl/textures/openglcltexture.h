@@ -57,6 +57,9 @@ public:
     bool IsCopyMode() const { return m_CopyMode; }
 
 private:
+    // The body of both float forms; linear picks the linearly filtered texture.
+    int CreateFilledRF32(cl::Context &c, int width, int height, float value_init, bool render_target,
+                         bool use_cl, bool linear);
     void MakeCLImage(cl::Context &c, int width, int height, const float *hostData);
     void MakeRenderTarget();
 

@@ -21,19 +21,12 @@ void KRZLine::AddVertex(double x, double y)
 
 void KRZLine::SetAsSquare(KRZVector2 tl, KRZVector2 br)
 {
-    AddVertex(tl.x, tl.y);
-    AddVertex(tl.x, br.y);
-    AddVertex(br.x, br.y);
-    AddVertex(br.x, tl.y);
-    AddVertex(tl.x, tl.y);
+    KRZShapeMath::SquareOutline(tl, br, [this](double x, double y) { AddVertex(x, y); });
 }
 
 void KRZLine::SetAsRegularNGon(KRZVector2 center, double radius, int n_points)
 {
-    for (int k = 0; k < n_points; k++) {
-        const double theta = double(float(k)) * 2.0 * 3.14159 / double(n_points);
-        AddVertex(double(center.x) + radius * std::sin(theta), double(center.y) + radius * std::cos(theta));
-    }
+    KRZShapeMath::RegularNGon(center, radius, n_points, [this](double x, double y) { AddVertex(x, y); });
 }
 
 KRZVector2 KRZLine::GetVertex(int i) const
@@ -80,73 +73,28 @@ bool KRZLine::Contains(KRZVector2 pos, double tolerence) const
     return double(Distance(pos, GetClosestEdgeLocation(pos))) <= tolerence;
 }
 
-int KRZLine::ClosestVertexIndex(KRZVector2 pos) const
-{
-    int best = -1;
-    float bestDist = 0.0f;
-    const int n = GetVertexCount();
-    for (int k = 0; k < n; k++) {
-        const float d = Distance(ToVector(m_vertices[size_t(2 * k)], m_vertices[size_t(2 * k + 1)]), pos);
-        if (best < 0 || d < bestDist) {
-            best = k;
-            bestDist = d;
-        }
-    }
-    return best;
-}
-
 int KRZLine::ClosestEdgeIndex(KRZVector2 pos, KRZVector2 *location) const
 {
-    int best = -1;
-    double minDist = 1e30;
-    *location = KRZVector2(KRZShapeMath::NoEdge, KRZShapeMath::NoEdge);
-    const int n = GetVertexCount();
-    for (int k = 0; k + 1 < n; k++) {
-        const double *v = &m_vertices[size_t(2 * k)];
-        double cx = 0.0;
-        double cy = 0.0;
-        GetClosestPointOnLine(v[0], v[1], v[2], v[3], pos.x, pos.y, &cx, &cy);
-        const KRZVector2 c = ToVector(cx, cy);
-        const float d = Distance(c, pos);
-        if (double(d) < minDist) {
-            minDist = d;
-            best = k;
-            *location = c;
-        }
+    // Only a segment nearer than the line's own sentinel counts.
+    float d = 0.0f;
+    const int k = KRZShapeMath::ClosestSegmentIndex(m_vertices, pos, location, &d);
+    if (k < 0 || !(d < KRZShapeMath::NoEdge)) {
+        *location = KRZVector2(KRZShapeMath::NoEdge, KRZShapeMath::NoEdge);
+        return -1;
     }
-    return best;
+    return k;
 }
 
 KRZVector2 KRZLine::GetClosestEdgeLocationP(KRZVector2 pos, double **x1, double **y1, double **x2, double **y2)
 {
-    KRZShapeMath::SetIfGiven(x1, nullptr);
-    KRZShapeMath::SetIfGiven(y1, nullptr);
-    KRZShapeMath::SetIfGiven(x2, nullptr);
-    KRZShapeMath::SetIfGiven(y2, nullptr);
     KRZVector2 location;
     const int k = ClosestEdgeIndex(pos, &location);
-    if (k >= 0) {
-        double *v = &m_vertices[size_t(2 * k)];
-        KRZShapeMath::SetIfGiven(x1, v);
-        KRZShapeMath::SetIfGiven(y1, v + 1);
-        KRZShapeMath::SetIfGiven(x2, v + 2);
-        KRZShapeMath::SetIfGiven(y2, v + 3);
-    }
-    return location;
+    return KRZShapeMath::SegmentP(m_vertices, k, location, x1, y1, x2, y2);
 }
 
 KRZVector2 KRZLine::GetClosestVertexP(KRZVector2 pos, double **x1, double **y1)
 {
-    KRZShapeMath::SetIfGiven(x1, nullptr);
-    KRZShapeMath::SetIfGiven(y1, nullptr);
-    const int k = ClosestVertexIndex(pos);
-    if (k < 0) {
-        return KRZVector2(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    }
-    double *v = &m_vertices[size_t(2 * k)];
-    KRZShapeMath::SetIfGiven(x1, v);
-    KRZShapeMath::SetIfGiven(y1, v + 1);
-    return ToVector(v[0], v[1]);
+    return KRZShapeMath::ClosestVertexP(m_vertices, pos, x1, y1);
 }
 
 KRZVector2 KRZLine::GetClosestEdgeLocation(KRZVector2 pos) const
@@ -158,11 +106,7 @@ KRZVector2 KRZLine::GetClosestEdgeLocation(KRZVector2 pos) const
 
 KRZVector2 KRZLine::GetClosestVertex(KRZVector2 pos) const
 {
-    const int k = ClosestVertexIndex(pos);
-    if (k < 0) {
-        return KRZVector2(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    }
-    return ToVector(m_vertices[size_t(2 * k)], m_vertices[size_t(2 * k + 1)]);
+    return KRZShapeMath::ClosestVertex(m_vertices, pos);
 }
 
 void KRZLine::MoveVertex(double *x, double *y, KRZVector2 d)
@@ -188,10 +132,7 @@ void KRZLine::MoveVertex(double *x, double *y, KRZVector2 d)
 void KRZLine::Move(KRZVector2 d)
 {
     m_BoundingBox.Move(d);
-    for (size_t i = 0; i + 1 < m_vertices.size(); i += 2) {
-        m_vertices[i] += double(d.x);
-        m_vertices[i + 1] += double(d.y);
-    }
+    KRZShapeMath::Translate(m_vertices, d);
 }
 
 void KRZLine::Destroy()

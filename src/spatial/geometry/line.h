@@ -46,6 +46,5 @@ public:
     void Destroy() override;
 
 private:
-    int ClosestVertexIndex(KRZVector2 pos) const;
     int ClosestEdgeIndex(KRZVector2 pos, KRZVector2 *location) const;
 };

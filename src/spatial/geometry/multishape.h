@@ -122,3 +122,82 @@ template <typename Part> void DestroyParts(std::vector<Part *> &parts)
 }
 
 } // namespace KRZMultiShape
+
+// The body of the three multi-shapes: a set of parts answered as one shape,
+// owning its parts. Derived is the set class itself, so that Copy gives a set
+// of its own kind; Type is its shape type code.
+template <typename Derived, typename Part, int Type> class KRZMultiShapeOf : public KRZShape
+{
+protected:
+    std::vector<Part *> m_List;
+    // Union of the parts' boxes; all zero while the set is empty.
+    BoundingBox m_BoundingBox;
+
+public:
+    KRZMultiShapeOf() : KRZShape(Type) {}
+
+    // Takes ownership of the part.
+    void Add(Part *p)
+    {
+        m_List.push_back(p);
+        if (m_List.size() == 1) {
+            m_BoundingBox = p->GetBoundingBox();
+        } else {
+            m_BoundingBox.MergeWith(p->GetBoundingBox());
+        }
+    }
+
+    KRZShape *Copy() const override
+    {
+        Derived *c = new Derived();
+        for (const Part *p : m_List) {
+            c->Add(static_cast<Part *>(p->Copy()));
+        }
+        return c;
+    }
+
+    BoundingBox GetBoundingBox() const override { return m_BoundingBox; }
+
+    // True for the first part whose box holds pos within the tolerance and
+    // that contains pos itself.
+    bool Contains(KRZVector2 pos, double tolerence) const override
+    {
+        return KRZMultiShape::Contains(m_List, pos, tolerence);
+    }
+
+    KRZVector2 GetClosestEdgeLocationP(KRZVector2 pos, double **x1, double **y1, double **x2, double **y2) override
+    {
+        return KRZMultiShape::ClosestEdgeLocationP(m_List, pos, x1, y1, x2, y2);
+    }
+
+    KRZVector2 GetClosestVertexP(KRZVector2 pos, double **x1, double **y1) override
+    {
+        return KRZMultiShape::ClosestVertexP(m_List, pos, x1, y1);
+    }
+
+    KRZVector2 GetClosestEdgeLocation(KRZVector2 pos) const override
+    {
+        return KRZMultiShape::ClosestEdgeLocation(m_List, pos);
+    }
+
+    KRZVector2 GetClosestVertex(KRZVector2 pos) const override { return KRZMultiShape::ClosestVertex(m_List, pos); }
+
+    void MoveVertex(double *x, double *y, KRZVector2 d) override
+    {
+        for (Part *p : m_List) {
+            p->MoveVertex(x, y, d);
+        }
+        m_BoundingBox = KRZMultiShape::UnionOfBoxes(m_List, m_BoundingBox);
+    }
+    using KRZShape::MoveVertex;
+
+    void Move(KRZVector2 d) override
+    {
+        m_BoundingBox.Move(d);
+        for (Part *p : m_List) {
+            p->Move(d);
+        }
+    }
+
+    void Destroy() override { KRZMultiShape::DestroyParts(m_List); }
+};

@@ -2,12 +2,10 @@
 
 #include "spatial/geometry/earclipping.h"
 #include "spatial/geometry/multipolygon.h"
+#include "spatial/geometry/multishape.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-
-using KRZShapeMath::Distance;
 
 KRZPolygon::KRZPolygon(double x1, double y1, double x2, double y2, double x3, double y3) : KRZShape(SHAPE_POLYGON)
 {
@@ -41,21 +39,14 @@ void KRZPolygon::SetExtRing(Ring *r)
 void KRZPolygon::SetAsSquare(KRZVector2 tl, KRZVector2 br)
 {
     Ring *r = new Ring();
-    r->AddVertex(tl.x, tl.y);
-    r->AddVertex(tl.x, br.y);
-    r->AddVertex(br.x, br.y);
-    r->AddVertex(br.x, tl.y);
-    r->AddVertex(tl.x, tl.y);
+    KRZShapeMath::SquareOutline(tl, br, [r](double x, double y) { r->AddVertex(x, y); });
     SetExtRing(r);
 }
 
 void KRZPolygon::SetAsRegularNGon(KRZVector2 center, double radius, int n_points)
 {
     Ring *r = new Ring();
-    for (int k = 0; k < n_points; k++) {
-        const double theta = double(float(k)) * 2.0 * 3.14159 / double(n_points);
-        r->AddVertex(double(center.x) + radius * std::sin(theta), double(center.y) + radius * std::cos(theta));
-    }
+    KRZShapeMath::RegularNGon(center, radius, n_points, [r](double x, double y) { r->AddVertex(x, y); });
     SetExtRing(r);
 }
 
@@ -137,97 +128,34 @@ bool KRZPolygon::Contains(KRZVector2 point, double) const
     return (count % 2) == 1;
 }
 
+std::vector<Ring *> KRZPolygon::Rings() const
+{
+    std::vector<Ring *> rings;
+    if (m_Ext_Ring != nullptr) {
+        rings.push_back(m_Ext_Ring);
+        rings.insert(rings.end(), m_Int_Ring.begin(), m_Int_Ring.end());
+    }
+    return rings;
+}
+
 KRZVector2 KRZPolygon::GetClosestEdgeLocationP(KRZVector2 pos, double **x1, double **y1, double **x2, double **y2)
 {
-    KRZShapeMath::SetIfGiven(x1, nullptr);
-    KRZShapeMath::SetIfGiven(y1, nullptr);
-    KRZShapeMath::SetIfGiven(x2, nullptr);
-    KRZShapeMath::SetIfGiven(y2, nullptr);
-    if (m_Ext_Ring == nullptr) {
-        return KRZVector2(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    }
-    double *a[4] = {nullptr, nullptr, nullptr, nullptr};
-    KRZVector2 best = m_Ext_Ring->GetClosestEdgeLocationP(pos, &a[0], &a[1], &a[2], &a[3]);
-    float bestDist = Distance(best, pos);
-    for (Ring *hole : m_Int_Ring) {
-        double *h[4] = {nullptr, nullptr, nullptr, nullptr};
-        const KRZVector2 r = hole->GetClosestEdgeLocationP(pos, &h[0], &h[1], &h[2], &h[3]);
-        const float d = Distance(r, pos);
-        if (d < bestDist) {
-            best = r;
-            bestDist = d;
-            std::copy(h, h + 4, a);
-        }
-    }
-    KRZShapeMath::SetIfGiven(x1, a[0]);
-    KRZShapeMath::SetIfGiven(y1, a[1]);
-    KRZShapeMath::SetIfGiven(x2, a[2]);
-    KRZShapeMath::SetIfGiven(y2, a[3]);
-    return best;
+    return KRZMultiShape::ClosestEdgeLocationP(Rings(), pos, x1, y1, x2, y2);
 }
 
 KRZVector2 KRZPolygon::GetClosestVertexP(KRZVector2 pos, double **x1, double **y1)
 {
-    KRZShapeMath::SetIfGiven(x1, nullptr);
-    KRZShapeMath::SetIfGiven(y1, nullptr);
-    if (m_Ext_Ring == nullptr) {
-        return KRZVector2(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    }
-    double *ax = nullptr;
-    double *ay = nullptr;
-    KRZVector2 best = m_Ext_Ring->GetClosestVertexP(pos, &ax, &ay);
-    float bestDist = Distance(best, pos);
-    for (Ring *hole : m_Int_Ring) {
-        double *hx = nullptr;
-        double *hy = nullptr;
-        const KRZVector2 r = hole->GetClosestVertexP(pos, &hx, &hy);
-        const float d = Distance(r, pos);
-        if (d < bestDist) {
-            best = r;
-            bestDist = d;
-            ax = hx;
-            ay = hy;
-        }
-    }
-    KRZShapeMath::SetIfGiven(x1, ax);
-    KRZShapeMath::SetIfGiven(y1, ay);
-    return best;
+    return KRZMultiShape::ClosestVertexP(Rings(), pos, x1, y1);
 }
 
 KRZVector2 KRZPolygon::GetClosestEdgeLocation(KRZVector2 pos) const
 {
-    if (m_Ext_Ring == nullptr) {
-        return KRZVector2(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    }
-    KRZVector2 best = m_Ext_Ring->GetClosestEdgeLocation(pos);
-    float bestDist = Distance(best, pos);
-    for (const Ring *hole : m_Int_Ring) {
-        const KRZVector2 r = hole->GetClosestEdgeLocation(pos);
-        const float d = Distance(r, pos);
-        if (d < bestDist) {
-            best = r;
-            bestDist = d;
-        }
-    }
-    return best;
+    return KRZMultiShape::ClosestEdgeLocation(Rings(), pos);
 }
 
 KRZVector2 KRZPolygon::GetClosestVertex(KRZVector2 pos) const
 {
-    if (m_Ext_Ring == nullptr) {
-        return KRZVector2(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    }
-    KRZVector2 best = m_Ext_Ring->GetClosestVertex(pos);
-    float bestDist = Distance(best, pos);
-    for (const Ring *hole : m_Int_Ring) {
-        const KRZVector2 r = hole->GetClosestVertex(pos);
-        const float d = Distance(r, pos);
-        if (d < bestDist) {
-            best = r;
-            bestDist = d;
-        }
-    }
-    return best;
+    return KRZMultiShape::ClosestVertex(Rings(), pos);
 }
 
 void KRZPolygon::MoveVertex(double *x, double *y, KRZVector2 d)
@@ -283,16 +211,12 @@ KRZMultiPolygon *KRZPolygon::Triangulate() const
         return result;
     }
 
-    std::vector<const Ring *> rings;
-    rings.push_back(m_Ext_Ring);
-    rings.insert(rings.end(), m_Int_Ring.begin(), m_Int_Ring.end());
-
     // The flat numbering the indices refer to: exterior ring first, then the
     // holes, every stored vertex counted.
     std::vector<std::vector<std::array<double, 2>>> input;
     std::vector<std::array<double, 2>> flat;
-    input.reserve(rings.size());
-    for (const Ring *r : rings) {
+    input.reserve(m_Int_Ring.size() + 1);
+    for (const Ring *r : Rings()) {
         const int n = r->GetVertexCount();
         const double *v = r->GetVertexData();
         std::vector<std::array<double, 2>> ring(size_t(std::max(n, 0)));

@@ -57,4 +57,6 @@ public:
 
 private:
     void RebuildBoxFromExtRing();
+    // The exterior ring, then the holes; none without an exterior ring.
+    std::vector<Ring *> Rings() const;
 };

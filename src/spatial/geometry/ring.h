@@ -34,8 +34,4 @@ public:
     void Move(KRZVector2 d);
     // A new ring with a copy of the vertices, owned by the caller.
     Ring *Copy() const;
-
-private:
-    int ClosestVertexIndex(KRZVector2 pos) const;
-    int ClosestEdgeIndex(KRZVector2 pos, KRZVector2 *location) const;
 };

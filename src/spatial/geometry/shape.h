@@ -3,6 +3,9 @@
 #include "math/krzvector.h"
 #include "spatial/geometry/boundingbox.h"
 
+#include <cmath>
+#include <vector>
+
 // Shape type codes, the value of KRZShape::GetType().
 constexpr int SHAPE_NONE = 0;
 constexpr int SHAPE_POINT = 1;
@@ -85,6 +88,47 @@ inline void SetIfGiven(double **out, double *value)
 {
     if (out != nullptr) {
         *out = value;
+    }
+}
+
+// Searches over interleaved vertices x0, y0, x1, y1, ..., the first
+// candidate taken and a later one only when strictly nearer.
+
+// Index of the vertex nearest to pos; -1 without vertices.
+int ClosestVertexIndex(const std::vector<double> &xy, KRZVector2 pos);
+// Index of the segment (vertex k to k + 1) nearest to pos; -1 with fewer than
+// two vertices. *location gets that segment's point nearest to pos, else
+// (NotFound, NotFound), and *distance its distance.
+int ClosestSegmentIndex(const std::vector<double> &xy, KRZVector2 pos, KRZVector2 *location, float *distance);
+// The nearest vertex, (NotFound, NotFound) without vertices; the pointer form
+// hands out the addresses of its coordinates, null without vertices.
+KRZVector2 ClosestVertex(const std::vector<double> &xy, KRZVector2 pos);
+KRZVector2 ClosestVertexP(std::vector<double> &xy, KRZVector2 pos, double **x1, double **y1);
+// Hands out the addresses of segment k's two vertices, null for k < 0, and
+// gives back location.
+KRZVector2 SegmentP(std::vector<double> &xy, int k, KRZVector2 location, double **x1, double **y1, double **x2,
+                    double **y2);
+// Adds d to every vertex.
+void Translate(std::vector<double> &xy, KRZVector2 d);
+
+// The outlines the line and the polygon can be set to, each vertex handed to
+// add(x, y) in order. The rectangle is closed by repeating its first vertex;
+// the n-gon has n_points vertices clockwise from straight above the centre,
+// the first not repeated.
+template <typename Add> void SquareOutline(KRZVector2 tl, KRZVector2 br, Add add)
+{
+    add(tl.x, tl.y);
+    add(tl.x, br.y);
+    add(br.x, br.y);
+    add(br.x, tl.y);
+    add(tl.x, tl.y);
+}
+
+template <typename Add> void RegularNGon(KRZVector2 center, double radius, int n_points, Add add)
+{
+    for (int k = 0; k < n_points; k++) {
+        const double theta = double(float(k)) * 2.0 * 3.14159 / double(n_points);
+        add(double(center.x) + radius * std::sin(theta), double(center.y) + radius * std::cos(theta));
     }
 }
 

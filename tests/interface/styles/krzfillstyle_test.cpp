@@ -4,24 +4,12 @@
 #include <QJsonObject>
 
 #include "interface/styles/krzfillstyle.h"
+#include "interface/styles/stylecheck.h"
 
 namespace {
 
-::testing::AssertionResult SameColor(const ColorF &c, const ColorF &e)
-{
-    if (c.r == e.r && c.g == e.g && c.b == e.b && c.a == e.a) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << c.toString().toStdString() << " != " << e.toString().toStdString();
-}
-
-QJsonObject Saved(const KRZFillStyle &s)
-{
-    QJsonObject obj;
-    s.Save(&obj);
-    return obj;
-}
+using stylecheck::SameColor;
+using stylecheck::Saved;
 
 KRZFillStyle Unusual()
 {

@@ -10,17 +10,12 @@
 #include <QMutex>
 
 #include "interface/styles/krzstyle.h"
+#include "interface/styles/stylecheck.h"
 
 namespace {
 
-::testing::AssertionResult SameColor(const ColorF &c, const ColorF &e)
-{
-    if (c.r == e.r && c.g == e.g && c.b == e.b && c.a == e.a) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << c.toString().toStdString() << " != " << e.toString().toStdString();
-}
+using stylecheck::SameColor;
+using stylecheck::Saved;
 
 ::testing::AssertionResult SameRamp(const KRZColorGradient &g, const KRZColorGradient &e)
 {
@@ -36,13 +31,6 @@ namespace {
         }
     }
     return ::testing::AssertionSuccess();
-}
-
-template <typename T> QJsonObject Saved(const T &s)
-{
-    QJsonObject obj;
-    s.Save(&obj);
-    return obj;
 }
 
 // Restore prints trace lines; keep the test output readable.

@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/gltestcontext.h"
+#include "openglcl/textures/copymodetest.h"
 
 #include <vector>
-
-#include "openglcl/kernels/openclprogram.h"
-#include "openglcl/textures/openglclbuffer.h"
-#include "support/cltest.h"
 
 namespace {
 
@@ -30,31 +26,8 @@ std::vector<float> Ramp(int n, float factor, float offset)
     return v;
 }
 
-class BufferCopyModeTest : public krztest::GLTest
+class BufferCopyModeTest : public CopyModeTest
 {
-protected:
-    void SetUp() override
-    {
-        krztest::GLTest::SetUp();
-        m_cl = krztest::MakeCLTestDevice();
-        krztest::TakeLog();
-    }
-
-    void Load(OpenCLProgram &p, const char *name)
-    {
-        const std::string file =
-            (krztest::SourceDir() + "/tests/openglcl/textures/testkernels/copies.cl").toStdString();
-        ASSERT_EQ(p.LoadProgram(m_cl.context, m_cl.device, file, name), 1);
-    }
-
-    void Create(OpenGLCLDataBuffer<float> &b, int length, int stride, bool bind)
-    {
-        b.InitData(length);
-        b.CreateBufferObject(m_cl.context, m_cl.queue, length, stride, GL_FLOAT, GL_DYNAMIC_DRAW,
-                             CL_MEM_READ_WRITE, bind);
-    }
-
-    krztest::CLTestDevice m_cl;
 };
 
 TEST_F(BufferCopyModeTest, KernelOutputReachesGLAndTheHostCopyOnRequest)

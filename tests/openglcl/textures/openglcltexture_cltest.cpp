@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/gltestcontext.h"
+#include "openglcl/textures/copymodetest.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,11 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "openglcl/kernels/openclprogram.h"
-#include "openglcl/textures/openglclbuffer.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
-#include "support/cltest.h"
 
 namespace {
 
@@ -31,32 +28,16 @@ float Coord(int x, int y)
     return static_cast<float>(x + 100 * y);
 }
 
-class TextureCopyModeTest : public krztest::GLTest
+class TextureCopyModeTest : public CopyModeTest
 {
 protected:
-    void SetUp() override
-    {
-        krztest::GLTest::SetUp();
-        m_cl = krztest::MakeCLTestDevice();
-        krztest::TakeLog();
-    }
-
-    void Load(OpenCLProgram &p, const char *name)
-    {
-        const std::string file =
-            (krztest::SourceDir() + "/tests/openglcl/textures/testkernels/copies.cl").toStdString();
-        ASSERT_EQ(p.LoadProgram(m_cl.context, m_cl.device, file, name), 1);
-    }
-
     // What the kernels see of the texture's image, through a kernel that copies it.
     std::vector<float> ImageThroughKernel(OpenGLCLTexture &t)
     {
         const int w = static_cast<int>(t.m_dims[0]);
         const int h = static_cast<int>(t.m_dims[1]);
         OpenGLCLDataBuffer<float> out;
-        out.InitData(w * h);
-        out.CreateBufferObject(m_cl.context, m_cl.queue, w * h, 1, GL_FLOAT, GL_DYNAMIC_DRAW,
-                               CL_MEM_READ_WRITE, false);
+        Create(out, w * h, 1, false);
         OpenCLProgram p;
         Load(p, "imagetobuffer");
         p.PlaceArgument(0, &t);
@@ -77,8 +58,6 @@ protected:
                                     host.data());
         return host;
     }
-
-    krztest::CLTestDevice m_cl;
 };
 
 TEST_F(TextureCopyModeTest, KernelOutputReachesGLOnlyThroughUpdateGLFromCL)
