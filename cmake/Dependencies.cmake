@@ -37,6 +37,10 @@ krz_require(NodeEditor_FOUND "QtNodes" "libqnodeeditor-dev")
 find_package(glfw3 CONFIG)
 krz_require(glfw3_FOUND "GLFW" "libglfw3-dev")
 
+# The program enables Xlib's thread support before anything opens the display.
+find_package(X11)
+krz_require(X11_FOUND "Xlib" "libx11-dev")
+
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL)
 krz_require(OpenGL_FOUND "OpenGL" "libgl-dev")

@@ -4,6 +4,8 @@
 #include <QString>
 
 class QApplication;
+class QPixmap;
+class QSplashScreen;
 class QTInterfaceWindow;
 class IOManager;
 class OpenGLCLManager;
@@ -12,17 +14,29 @@ class KRZModel;
 class ScriptManager;
 class WorldWindow;
 
-// The application object: brings the system up, runs it and tears it down.
+// The application object: brings the system up, runs it and tears it down,
+// once more in a further pass whenever the render loop asks for a restart.
 class Kelvaroz : public QObject
 {
     Q_OBJECT
 public:
     Kelvaroz() = default;
 
-    // Returns 0 after the last pass.
+    // 0 after the last pass; 1 when a pass failed to initialise (no further pass follows).
     int execute(int argc, char **argv);
 
+    // The first frame callback: the model's step, then its draw.
+    void OnGLCLFrame();
+
 private:
+    // The guarded initialisation of a pass; failures throw.
+    void InitializePass(const QPixmap &iconPixmap);
+    // Runs the pass until its event loop returns; true when a restart was asked for.
+    bool RunPass(QSplashScreen *splash);
+    // Frees what the pass built: the GPU runtime and the windows only after a
+    // successful initialisation, the managers in every case.
+    void ClosePass(bool initialized);
+
     QApplication *m_App = nullptr;
     // The program folder, without a trailing separator.
     QString Dir;

@@ -1,8 +1,12 @@
 #include "kelvaroz.h"
 
+#include <X11/Xlib.h>
+
 int main(int argc, char **argv)
 {
+    // The render thread swaps buffers while the GUI thread polls the same display.
+    XInitThreads();
+
     Kelvaroz app;
-    app.execute(argc, argv);
-    return 0;
+    return app.execute(argc, argv);
 }

@@ -1,26 +1,48 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
 
 #include "support/testpaths.h"
 
+// The program as a user starts it: a copy of the staged program folder (the
+// program reads everything beside its executable), run as a child process on
+// the suite's X display, watched through its standard output and closed with
+// the X11 helper as a window manager would.
+
 namespace {
 
-bool CopyFolder(const QString &from, const QString &to)
+const char *const GlfwTitle = "Trevalune";
+const char *const MainTitle = "Trevalune 2.0alpha";
+
+// Copies a folder tree; links stay links (gdal-data points at GDAL's data).
+bool CopyTree(const QString &from, const QString &to)
 {
-    QDir src(from);
-    if (!src.exists() || !QDir().mkpath(to)) {
+    if (!QDir().mkpath(to)) {
         return false;
     }
-    for (const QFileInfo &info : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QFileInfoList entries =
+        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo &info : entries) {
         const QString target = to + "/" + info.fileName();
-        const bool ok = info.isDir() ? CopyFolder(info.filePath(), target)
-                                     : QFile::copy(info.filePath(), target);
+        bool ok = false;
+        if (info.isSymLink()) {
+            ok = QFile::link(info.symLinkTarget(), target);
+        } else if (info.isDir()) {
+            ok = CopyTree(info.filePath(), target);
+        } else {
+            ok = QFile::copy(info.filePath(), target);
+        }
         if (!ok) {
             return false;
         }
@@ -28,40 +50,405 @@ bool CopyFolder(const QString &from, const QString &to)
     return true;
 }
 
-} // namespace
-
-// The program, run from a folder of its own, performs its first start-up
-// steps, logs them in order and ends with 0 without writing a settings file.
-TEST(Program, StartsLogsAndExitsCleanly)
+// A private copy of build/bin; `program` is the executable that runs from it.
+struct StagedFolder
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString exe = dir.path() + "/kelvaroz";
-    ASSERT_TRUE(QFile::copy(krztest::BinDir() + "/kelvaroz", exe)) << "no staged program in " << krztest::BinDir().toStdString();
-    ASSERT_TRUE(CopyFolder(krztest::BinDir() + "/assets", dir.path() + "/assets"));
+    QString program;
 
+    explicit StagedFolder(const QString &executable = QString())
+    {
+        if (!dir.isValid() || !CopyTree(krztest::BinDir(), dir.path())) {
+            return;
+        }
+        if (executable.isEmpty()) {
+            program = dir.path() + "/kelvaroz";
+        } else {
+            program = dir.path() + "/" + QFileInfo(executable).fileName();
+            if (!QFile::copy(executable, program)) {
+                program.clear();
+            }
+        }
+    }
+    bool Ok() const { return !program.isEmpty() && QFileInfo(program).isExecutable(); }
+    QString Path(const QString &relative) const { return dir.path() + "/" + relative; }
+};
+
+QProcessEnvironment ProgramEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The projection-database check then always takes the same road.
+    env.remove("PROJ_LIB");
+    env.remove("PROJ_DATA");
+    return env;
+}
+
+// Runs the helper; returns its exit status, its output in `out`.
+int X11Window(const QStringList &args, QString *out = nullptr)
+{
     QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(exe, QStringList());
-    ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    p.start(KRZ_X11WINDOW, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out != nullptr) {
+        *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    return p.exitCode();
+}
 
-    const QStringList expected = {
-        "2   ============================",
-        "2   =      Kelvaroz Model       ",
-        "2   = Opening main structure    ",
-        "2   =                           ",
-        "2   ============================",
-        "2   ",
-        "3   Initiated Messages",
-        "3   Updating console",
-        "3   No settings file exists",
+QString WindowSize(const char *title)
+{
+    QString out;
+    return X11Window({"size", title}, &out) == 0 ? out : QString();
+}
+
+bool WaitUntil(int ms, const std::function<bool()> &done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (done()) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+// A running program; killed when the test leaves it running.
+class Program
+{
+public:
+    Program(const QString &exe, const QProcessEnvironment &env)
+    {
+        m_Process.setProcessEnvironment(env);
+        m_Process.setWorkingDirectory(QFileInfo(exe).path());
+        m_Process.start(exe, QStringList());
+        m_Process.waitForStarted(10000);
+    }
+    ~Program()
+    {
+        if (m_Process.state() != QProcess::NotRunning) {
+            m_Process.kill();
+            m_Process.waitForFinished(10000);
+        }
+    }
+
+    // False on a hang: the program is then killed.
+    bool Finish(int ms)
+    {
+        const bool finished = m_Process.waitForFinished(ms);
+        if (!finished) {
+            m_Process.kill();
+            m_Process.waitForFinished(10000);
+        }
+        Read();
+        return finished;
+    }
+    bool Exited(int code) const
+    {
+        return m_Process.exitStatus() == QProcess::NormalExit && m_Process.exitCode() == code;
+    }
+    int ExitCode() const { return m_Process.exitStatus() == QProcess::NormalExit ? m_Process.exitCode() : -1; }
+    const QStringList &Lines()
+    {
+        Read();
+        return m_Lines;
+    }
+    bool HasLine(const QString &line) { return Lines().contains(line); }
+    std::string Dump()
+    {
+        Read();
+        return (m_Lines.join('\n') + "\n--- stderr ---\n" + m_Err).toStdString();
+    }
+
+private:
+    void Read()
+    {
+        // Without an event loop, only the waiting calls move the child's output in.
+        if (m_Process.state() == QProcess::Running) {
+            m_Process.waitForReadyRead(50);
+        }
+        m_Out += QString::fromUtf8(m_Process.readAllStandardOutput());
+        m_Err += QString::fromUtf8(m_Process.readAllStandardError());
+        m_Lines = m_Out.split('\n');
+    }
+
+    QProcess m_Process;
+    QString m_Out;
+    QString m_Err;
+    QStringList m_Lines;
+};
+
+// Each pattern (a whole line) must match a line after the previous match;
+// returns the index of every match, or an empty list with `missing` set.
+QList<int> FindInOrder(const QStringList &lines, const QStringList &patterns, QString *missing, int from = 0)
+{
+    QList<int> at;
+    int i = from;
+    for (const QString &pattern : patterns) {
+        const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+        while (i < lines.size() && !re.match(lines.at(i)).hasMatch()) {
+            ++i;
+        }
+        if (i >= lines.size()) {
+            *missing = pattern;
+            return {};
+        }
+        at.append(i++);
+    }
+    return at;
+}
+
+int CountMatches(const QStringList &lines, const QString &pattern)
+{
+    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+    int n = 0;
+    for (const QString &l : lines) {
+        n += re.match(l).hasMatch() ? 1 : 0;
+    }
+    return n;
+}
+
+QString Quoted(const QString &text) { return QRegularExpression::escape(text); }
+
+::testing::AssertionResult InOrder(Program &program, const QStringList &patterns)
+{
+    QString missing;
+    if (!FindInOrder(program.Lines(), patterns, &missing).isEmpty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "missing or out of order: " << missing.toStdString() << "\n"
+                                         << program.Dump();
+}
+
+const QStringList StartUpLines = {
+    "2   ============================", "2   =      Kelvaroz Model       ", "3   Initiated Messages",
+    "3   Updating console",            "test 1",
+    "3   environment variable PROJ_LIB ", "3   No proj.db found, so setting environment variable PROJ_LIB",
+    "3   Found proj\\.db",               "test 2",
+    "test 3",                          "test 3\\.5",
+    "test 4",                          "test 6",
+    "test 7",                          "2   OPENING MODEL",
+    "3   init glcl manager",           "3   Creating Window",
+    "3   Get Context",                 "2   OpenGL 4\\.5",
+    "3   Get Preferred Platform setting", "3   Get Platforms",
+    "3   List all Platforms and Devices", "3   Found Platform .+",
+    "2   No OpenCL device with OpenGL sharing found; .*copy mode\\)", "3   Platform Found",
+    "3   Create CL Context",           "3   file .*/kernels/CopyTexture\\.vert loaded",
+    "3   file .*/kernels/CopyTexture\\.frag loaded", "3   Loading Freetype Font Library and Fonts",
+};
+
+// The shader files of the shared programs, the painters and the copy program.
+QStringList ShaderFiles()
+{
+    QStringList files = {"CopyTexture.vert", "CopyTexture.frag"};
+    for (const char *p : {"UITextDraw", "UILineDraw", "UIPolygonDraw", "UIGradientDraw", "UIMapDraw",
+                          "UIDuoMapDraw", "UIMapDrawShape", "UIMultiMapDraw", "UIGeoLineDraw", "UIGeoPolygonDraw",
+                          "partsim", "UIGeoPointCloud", "UIGeo3DPointCloud", "UIGeoSimplePointDraw"}) {
+        files << QString(p) + ".vert" << QString(p) + ".frag";
+    }
+    for (const char *suffix : {"", "_layer", "_ocean"}) {
+        for (const char *stage : {"vs", "fs", "gs", "tc", "te"}) {
+            files << QString("terrain_%1%2.glsl").arg(stage, suffix);
+        }
+    }
+    return files;
+}
+
+bool IsGrey(const QString &rgb)
+{
+    const QStringList c = rgb.split(' ');
+    if (c.size() != 3) {
+        return false;
+    }
+    for (const QString &v : c) {
+        if (qAbs(v.toInt() - 127) > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+} // namespace
+
+// Both windows open within seconds, the start-up is logged in order, the GLFW
+// window shows the grey output target, and a window manager's close of either
+// window ends the program with 0.
+TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
+{
+    if (NeedsDisplay()) {
+        GTEST_SKIP() << "needs the suite's X display";
+    }
+    for (const char *closed : {GlfwTitle, MainTitle}) {
+        SCOPED_TRACE(closed);
+        StagedFolder folder;
+        ASSERT_TRUE(folder.Ok()) << "no staged program in " << krztest::BinDir().toStdString();
+        Program program(folder.program, ProgramEnvironment());
+
+        const bool up = WaitUntil(90000, [&]() {
+            return program.HasLine("2   Done initializing OpenGL and OpenCL, Starting Loop..") &&
+                   program.HasLine("3   Creating Interface using QT") && WindowSize(GlfwTitle) == "1600 800" &&
+                   !WindowSize(MainTitle).isEmpty();
+        });
+        ASSERT_TRUE(up) << "windows not up\n" << program.Dump();
+
+        QString rgb;
+        EXPECT_TRUE(WaitUntil(20000, [&]() {
+            X11Window({"pixel", GlfwTitle, "1500", "700"}, &rgb);
+            return IsGrey(rgb);
+        })) << "GLFW window pixel " << rgb.toStdString();
+
+        ASSERT_EQ(X11Window({"close", closed}), 0);
+        ASSERT_TRUE(program.Finish(30000)) << "the program did not end after the close\n" << program.Dump();
+        EXPECT_TRUE(program.Exited(0)) << program.Dump();
+
+        EXPECT_TRUE(InOrder(program, StartUpLines + QStringList{"2   Closing resources", "2   Closing window"}));
+
+        // Every shader file loaded once, all before the loop and the main window start.
+        const QStringList &lines = program.Lines();
+        const QStringList files = ShaderFiles();
+        ASSERT_EQ(files.size(), 45);
+        EXPECT_EQ(CountMatches(lines, "3   file .* loaded"), files.size()) << program.Dump();
+        int lastLoaded = -1;
+        for (const QString &f : files) {
+            const QString line = "3   file " + folder.Path("kernels/" + f) + " loaded";
+            EXPECT_EQ(lines.count(line), 1) << f.toStdString();
+            lastLoaded = qMax(lastLoaded, lines.indexOf(line));
+        }
+        EXPECT_LT(lastLoaded, lines.indexOf("2   Done initializing OpenGL and OpenCL, Starting Loop.."));
+        EXPECT_LT(lastLoaded, lines.indexOf("3   Creating Interface using QT"));
+        EXPECT_LT(lines.indexOf("3   file " + folder.Path("kernels/CopyTexture.frag") + " loaded"),
+                  lines.indexOf("3   Loading Freetype Font Library and Fonts"));
+
+        EXPECT_EQ(CountMatches(lines, "test 3"), 1) << "a second pass ran";
+        EXPECT_EQ(CountMatches(lines, ".*Error in initialization.*"), 0) << program.Dump();
+        EXPECT_FALSE(QFileInfo::exists(folder.Path("settings.ini")));
+    }
+}
+
+// A broken program folder or environment fails the initialisation: the cause
+// and the pending messages are written, the failure is logged with its code,
+// the pass is closed, and the program ends with 1 without a main window or a
+// further pass.
+TEST(ProgramStartUp, BrokenFolderFailsInitialisation)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<bool(StagedFolder &, QProcessEnvironment &)> breakIt;
+        std::function<QString(StagedFolder &)> cause;
+        int code;
+        bool needsDisplay;
     };
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
-    ASSERT_GE(lines.size(), expected.size()) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.mid(0, expected.size()), expected) << lines.join('\n').toStdString();
+    const Row rows[] = {
+        {"font missing",
+         [](StagedFolder &f, QProcessEnvironment &) { return QFile::remove(f.Path("fonts/roboto/Roboto-Regular.ttf")); },
+         [](StagedFolder &) { return QString("ERROR::FREETYPE: Failed to load font"); }, 1, true},
+        {"shader file missing",
+         [](StagedFolder &f, QProcessEnvironment &) { return QFile::remove(f.Path("kernels/UIMapDraw.frag")); },
+         [](StagedFolder &f) { return "Unable to open file " + f.Path("kernels/UIMapDraw.frag"); }, 5, true},
+        {"tessellation control shader broken",
+         [](StagedFolder &f, QProcessEnvironment &) {
+             QFile file(f.Path("kernels/terrain_tc.glsl"));
+             return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    file.write("#version 400\nlayout(vertices = 3) out;\nvoid main() { this is not glsl }\n") > 0;
+         },
+         [](StagedFolder &) { return QString("Tesselation Control shader not compiled."); }, 2, true},
+        {"no OpenCL platform",
+         [](StagedFolder &f, QProcessEnvironment &env) {
+             env.insert("OCL_ICD_VENDORS", f.Path("no-vendors"));
+             return QDir().mkpath(f.Path("no-vendors"));
+         },
+         [](StagedFolder &) { return QString("Error during search for OpenCL platform"); }, 1, true},
+        {"no display",
+         [](StagedFolder &, QProcessEnvironment &env) {
+             env.insert("QT_QPA_PLATFORM", "offscreen");
+             env.remove("DISPLAY");
+             env.remove("WAYLAND_DISPLAY");
+             return true;
+         },
+         [](StagedFolder &) { return QString("glfwInit failed!"); }, 1, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsDisplay && NeedsDisplay()) {
+            continue;
+        }
+        StagedFolder folder;
+        ASSERT_TRUE(folder.Ok());
+        QProcessEnvironment env = ProgramEnvironment();
+        ASSERT_TRUE(row.breakIt(folder, env));
 
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/settings.ini"));
+        Program program(folder.program, env);
+        ASSERT_TRUE(program.Finish(90000)) << "hang\n" << program.Dump();
+        EXPECT_EQ(program.ExitCode(), 1) << program.Dump();
+
+        const QString cause = Quoted(row.cause(folder));
+        // The cause as logged, then once more among the pending messages, text only.
+        EXPECT_TRUE(InOrder(program, (QStringList{"2   OPENING MODEL", "0   " + cause, "OPENING MODEL", cause,
+                                              QString("0   Error in initialization of main application "
+                                                      "framework\\. Code %1")
+                                                  .arg(row.code),
+                                              "2   Closing resources"})));
+        const QStringList &lines = program.Lines();
+        EXPECT_EQ(CountMatches(lines, "3   Creating Interface using QT"), 0) << "a main window was built";
+        EXPECT_EQ(CountMatches(lines, "2   Closing window"), 0);
+        EXPECT_EQ(CountMatches(lines, "test 3"), 1) << "a further pass ran";
+    }
+}
+
+// A restart ends the first pass after one more frame and runs a second pass
+// without GDAL's set-up, with new windows and managers; the end of each pass
+// keeps its order; a close of the main window ends the second pass and
+// execute with 0.
+TEST(ProgramPasses, RestartRunsOneMorePassAndEachPassEndsInOrder)
+{
+    if (NeedsDisplay()) {
+        GTEST_SKIP() << "needs the suite's X display";
+    }
+    StagedFolder folder(KRZ_PASSDRIVER);
+    ASSERT_TRUE(folder.Ok());
+    Program program(folder.program, ProgramEnvironment());
+    ASSERT_TRUE(program.Finish(180000)) << "hang\n" << program.Dump();
+    EXPECT_TRUE(program.Exited(0)) << program.Dump();
+
+    const QStringList &lines = program.Lines();
+    QString missing;
+    const QList<int> restart = FindInOrder(lines, {"DRIVER restart requested frames=\\d+"}, &missing);
+    ASSERT_FALSE(restart.isEmpty()) << program.Dump();
+    const int framesAtRestart = lines.at(restart.first()).section('=', 1).toInt();
+    const QString afterRestart = QString::number(framesAtRestart + 1);
+
+    const QString window = Quoted(QString("window \"%1\" tabs Map View|KRZ Model|Console").arg(MainTitle));
+    // The end of a pass: join, the two log lines, the model's run, all windows
+    // closed, the main window destroyed, the GPU runtime freed (its callbacks
+    // go), the download manager, the script manager (thread ended first), the
+    // managers; no frame after the join.
+    const auto endOfPass = [](const QString &frames) {
+        return QStringList{"2   Closing resources",
+                           "2   Closing window",
+                           "DRIVER main window close event",
+                           "DRIVER main window destroyed frames=" + frames + " callbacks=[1-9]\\d*",
+                           "DRIVER download manager destroyed callbacks=0",
+                           "DRIVER script thread finished",
+                           "DRIVER script manager destroyed",
+                           "DRIVER manager destroyed",
+                           "DRIVER model destroyed frames=" + frames + " script=null download=null"};
+    };
+    EXPECT_TRUE(InOrder(program, QStringList{"DRIVER pass 1 " + window, "DRIVER pass 1 console shows the log",
+                                         "DRIVER restart requested frames=\\d+"} +
+                                 endOfPass(afterRestart) +
+                                 QStringList{"test 3", "test 4", "DRIVER pass 2 " + window,
+                                             "DRIVER gdal band count option 7",
+                                             "DRIVER pass 2 console shows the previous pass's closing"} +
+                                 endOfPass("\\d+") + QStringList{"DRIVER execute returned 0"}));
+    EXPECT_EQ(CountMatches(lines, "test 3"), 2) << "not exactly one restart";
+    EXPECT_EQ(CountMatches(lines, "2   Done initializing OpenGL and OpenCL, Starting Loop\\.\\."), 2);
+    EXPECT_EQ(CountMatches(lines, ".*Error.*"), 0) << program.Dump();
 }

@@ -1,8 +1,58 @@
 #include "scripting/scriptmanager.h"
 
 #include <QByteArray>
+#include <QMutexLocker>
 
 #include "common/error/krzerror.h"
+#include "scripting/scriptengine.h"
+
+ScriptManager *CScriptManager = nullptr;
+
+ScriptManager::~ScriptManager() { delete m_Engine; }
+
+void ScriptManager::Initialize()
+{
+    m_Engine = new KRZScriptEngine();
+    start();
+}
+
+bool ScriptManager::StopRequested()
+{
+    QMutexLocker lock(&m_StopMutex);
+    return m_StopRequested;
+}
+
+void ScriptManager::run()
+{
+    // Held except while waiting, so a wake-up sent under it is never lost.
+    QMutexLocker lock(&m_StartWorkMutex);
+    while (!StopRequested()) {
+        m_StartWorkWaitCondition.wait(&m_StartWorkMutex);
+    }
+}
+
+void ScriptManager::RequestStop()
+{
+    QMutexLocker lock(&m_StopMutex);
+    m_StopRequested = true;
+}
+
+void ScriptManager::Destroy()
+{
+    if (isRunning()) {
+        RequestStop();
+        {
+            QMutexLocker lock(&m_StartWorkMutex);
+            m_StartWorkWaitCondition.wakeAll();
+        }
+        if (!wait(100)) {
+            terminate();
+            wait();
+        }
+    }
+    delete m_Engine;
+    m_Engine = nullptr;
+}
 
 void ScriptManager::RunCommand(QString line)
 {
@@ -20,4 +70,15 @@ void ScriptManager::RunCommand(QString line)
         }
     }
     AddMessage("Unknown command.", 0);
+}
+
+void InitScriptManager(ScriptManager *m) { CScriptManager = m; }
+
+void DestroyScriptManager()
+{
+    if (CScriptManager != nullptr) {
+        CScriptManager->Destroy();
+        delete CScriptManager;
+        CScriptManager = nullptr;
+    }
 }

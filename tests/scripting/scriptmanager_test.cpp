@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error/krzerror.h"
+#include "scripting/scriptengine.h"
 #include "scripting/scriptmanager.h"
 
 // The eight console words are accepted and do nothing until the script engine exists.
@@ -34,4 +35,32 @@ TEST(ScriptManagerCommands, KnownWordsAreInertOthersUnknown)
             EXPECT_TRUE(log.isEmpty());
         }
     }
+}
+
+namespace {
+void NoScriptFunction() {}
+} // namespace
+
+// The job thread runs from Initialize until DestroyScriptManager, which also
+// clears the access point; a stop right after the start still ends it.
+TEST(ScriptManagerThread, InitializeStartsDestroyEndsAndClears)
+{
+    for (int i = 0; i < 20; ++i) {
+        ScriptManager *sm = new ScriptManager();
+        InitScriptManager(sm);
+        EXPECT_EQ(CScriptManager, sm);
+        sm->Initialize();
+        EXPECT_TRUE(sm->isRunning());
+        ASSERT_NE(sm->m_Engine, nullptr);
+        EXPECT_EQ(sm->m_Engine->RegisterGlobalFunction("void Restart()", asFUNCTION(NoScriptFunction), asCALL_CDECL), 0);
+
+        bool finished = false;
+        QObject::connect(sm, &QThread::finished, [&finished]() { finished = true; });
+        DestroyScriptManager();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(CScriptManager, nullptr);
+    }
+    // Nothing to destroy: nothing happens.
+    DestroyScriptManager();
+    EXPECT_EQ(CScriptManager, nullptr);
 }

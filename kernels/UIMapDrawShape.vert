@@ -1,0 +1,12 @@
+#version 400
+// Placeholder until the layer that draws with this program brings its own:
+// one constant colour.
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec2 texcoord;
+
+uniform mat4 matrix;
+
+void main()
+{
+    gl_Position = matrix * vec4(position, 1.0);
+}

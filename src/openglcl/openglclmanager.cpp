@@ -1,0 +1,581 @@
+#include "openglcl/openglclmanager.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "common/error/krzerror.h"
+#include "common/glclutil/cldevicechoice.h"
+#include "common/glclutil/openclutil.h"
+#include "interface/widgets/layerinfowidget.h"
+#include "io/table/matrixtable.h"
+#include "openglcl/models/gl3dgeometry.h"
+#include "openglcl/models/openglgeometry.h"
+#include "openglcl/openglclmsaarendertarget.h"
+#include "openglcl/openglprogram.h"
+#include "openglcl/painters/openglshapepainter.h"
+#include "openglcl/painters/opengltextpainter.h"
+#include "openglcl/painters/opengltexturepainter.h"
+#include "scripting/scriptengine.h"
+#include "scripting/scriptmanager.h"
+
+namespace {
+
+OpenGLCLManager *ManagerOf(GLFWwindow *window)
+{
+    if (window == nullptr) {
+        return nullptr;
+    }
+    return static_cast<OpenGLCLManager *>(glfwGetWindowUserPointer(window));
+}
+
+// The render thread cannot end the GUI thread's event loop itself; a queued
+// call reaches the loop also when it has not started yet.
+void PostExit(int code)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return;
+    }
+    QMetaObject::invokeMethod(app, [code]() { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+constexpr float kScrollMin = -10000000.0f;
+constexpr float kScrollMax = 100000000.0f;
+constexpr float kZoomMin = 0.00000001f;
+constexpr float kZoomMax = 10000000.0f;
+
+} // namespace
+
+void glfw_error_callback(int error, const char *description)
+{
+    std::cout << "glfw error callback " << error << (description != nullptr ? description : "")
+              << std::endl;
+}
+
+void glfw_key_callback(GLFWwindow *window, int key, int scancode, int action, int mods)
+{
+    if (OpenGLCLManager *m = ManagerOf(window)) {
+        m->OnKey(key, scancode, action, mods);
+    }
+}
+
+void glfw_mouse_callback(GLFWwindow *window, int button, int action, int mods)
+{
+    if (OpenGLCLManager *m = ManagerOf(window)) {
+        m->OnMouseKey(button, action, mods);
+    }
+}
+
+void glfw_mouse_move_callback(GLFWwindow *window, double x, double y)
+{
+    if (OpenGLCLManager *m = ManagerOf(window)) {
+        m->OnMouseMove(x, y);
+    }
+}
+
+void glfw_mouse_scroll_callback(GLFWwindow *window, double dx, double dy)
+{
+    if (OpenGLCLManager *m = ManagerOf(window)) {
+        m->OnMouseScroll(dx, dy);
+    }
+}
+
+void glfw_mouse_inout_callback(GLFWwindow *window, int entered)
+{
+    if (OpenGLCLManager *m = ManagerOf(window)) {
+        m->OnMouseInOut(entered);
+    }
+}
+
+void glfw_framebuffer_size_callback(GLFWwindow *window, int width, int height)
+{
+    if (OpenGLCLManager *m = ManagerOf(window)) {
+        m->OnFrameBufferSize(width, height);
+    }
+}
+
+OpenGLCLManager::OpenGLCLManager() : m_KeyState(GLFW_KEY_LAST + 1, GLFW_RELEASE) {}
+
+OpenGLCLManager::~OpenGLCLManager()
+{
+    // Host records only: their GL objects went with the window's context.
+    delete m_GeometryPlane;
+    delete m_MSAATarget;
+}
+
+int OpenGLCLManager::CreateGLWindow(QPixmap pixmap)
+{
+    {
+        QMutexLocker lock(&m_SizeMutex);
+        GL_GLOBAL = UI_STATE();
+        GL_GLOBAL.Width = 1600;
+        GL_GLOBAL.Height = 800;
+    }
+
+    const QString dir = QCoreApplication::applicationDirPath();
+    m_KernelDir = dir + "/kernels/";
+    m_AssetDir = dir + "/assets/";
+
+    AddMessage("init glcl manager", 3);
+
+    if (glfwInit() == GLFW_FALSE) {
+        AddMessage("glfwInit failed!", 0);
+        return GLFW_INIT_FAILED;
+    }
+
+    glfwSetErrorCallback(glfw_error_callback);
+    monitor = glfwGetPrimaryMonitor();
+    // Without a monitor or mode (a bare X server) the usual desktop values.
+    const GLFWvidmode *mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    glfwWindowHint(GLFW_RED_BITS, mode != nullptr ? mode->redBits : 8);
+    glfwWindowHint(GLFW_GREEN_BITS, mode != nullptr ? mode->greenBits : 8);
+    glfwWindowHint(GLFW_BLUE_BITS, mode != nullptr ? mode->blueBits : 8);
+    glfwWindowHint(GLFW_REFRESH_RATE, mode != nullptr ? mode->refreshRate : 60);
+
+    AddMessage("Creating Window", 3);
+    {
+        QMutexLocker lock(&m_SizeMutex);
+        m_width = 1600;
+        m_height = 800;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    window = glfwCreateWindow(1600, 800, "Trevalune", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        return GLFW_WINDOW_FAILED;
+    }
+
+    glfwSetWindowUserPointer(window, this);
+
+    if (!pixmap.isNull()) {
+        // GLFW copies the pixels before it returns.
+        QImage icon = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888);
+        GLFWimage image;
+        image.width = icon.width();
+        image.height = icon.height();
+        image.pixels = icon.bits();
+        glfwSetWindowIcon(window, 1, &image);
+    }
+    return 0;
+}
+
+int OpenGLCLManager::InitGLCL()
+{
+    m_GLProgramList.clear();
+    m_CLProgramList.clear();
+    m_GLCLTextureList.clear();
+
+    glfwMakeContextCurrent(window);
+    m_GLVersion = gladLoadGL(glfwGetProcAddress);
+    if (m_GLVersion == 0) {
+        AddMessage("gladLoadGL failed!", 0);
+        AddMessage("Error Code 0 1", 0);
+        return GLAD_LOAD_FAILED;
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_MULTISAMPLE);
+
+    glfwSetErrorCallback(glfw_error_callback);
+    glfwSetKeyCallback(window, glfw_key_callback);
+    glfwSetMouseButtonCallback(window, glfw_mouse_callback);
+    glfwSetCursorPosCallback(window, glfw_mouse_move_callback);
+    glfwSetScrollCallback(window, glfw_mouse_scroll_callback);
+    glfwSetCursorEnterCallback(window, glfw_mouse_inout_callback);
+    glfwSetFramebufferSizeCallback(window, glfw_framebuffer_size_callback);
+
+    LoadPreferredCLContext();
+
+    m_GLProgram_CopyText = new OpenGLProgram();
+    try {
+        m_GLProgram_CopyText->LoadProgram(m_KernelDir + "CopyTexture.vert",
+                                          m_KernelDir + "CopyTexture.frag");
+    } catch (...) {
+        delete m_GLProgram_CopyText;
+        m_GLProgram_CopyText = nullptr;
+        throw;
+    }
+
+    m_Quad = new OpenGLGeometry();
+    m_Quad->CreateUnitQuad();
+    m_GeometryPlane = new GL3DGeometry();
+    m_GeometryPlane->CreateFromRegularUnitGrid(25);
+
+    m_TextPainter = new OpenGLTextPainter();
+    m_TextPainter->LoadDefaultFontsAndShaders();
+
+    m_ShapePainter = new OpenGLShapePainter(m_KernelDir);
+    m_ShapePainter->LoadShaders();
+
+    m_TexturePainter = new OpenGLTexturePainter(QString());
+
+    const QString k = m_KernelDir;
+    m_GLProgram_uimap = GetMGLProgram(k + "UIMapDraw.vert", k + "UIMapDraw.frag");
+    m_GLProgram_uiduomap = GetMGLProgram(k + "UIDuoMapDraw.vert", k + "UIDuoMapDraw.frag");
+    m_GLProgram_uimapshape = GetMGLProgram(k + "UIMapDrawShape.vert", k + "UIMapDrawShape.frag");
+    m_GLProgram_uimultimap = GetMGLProgram(k + "UIMultiMapDraw.vert", k + "UIMultiMapDraw.frag");
+    m_GLProgram_uivectorl = GetMGLProgram(k + "UIGeoLineDraw.vert", k + "UIGeoLineDraw.frag");
+    m_GLProgram_uivectorp = GetMGLProgram(k + "UIGeoPolygonDraw.vert", k + "UIGeoPolygonDraw.frag");
+    m_GLProgram_particles = GetMGLProgram(k + "partsim.vert", k + "partsim.frag");
+    m_GLProgram_pointcloud = GetMGLProgram(k + "UIGeoPointCloud.vert", k + "UIGeoPointCloud.frag");
+    m_GLProgram_pointcloud3d =
+        GetMGLProgram(k + "UIGeo3DPointCloud.vert", k + "UIGeo3DPointCloud.frag");
+    m_GLProgram_uipointsimple =
+        GetMGLProgram(k + "UIGeoSimplePointDraw.vert", k + "UIGeoSimplePointDraw.frag");
+    m_GLProgram_uiterrain = GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl",
+                                          k + "terrain_gs.glsl", k + "terrain_tc.glsl",
+                                          k + "terrain_te.glsl");
+    m_GLProgram_uiterrainlayer =
+        GetMGLProgram(k + "terrain_vs_layer.glsl", k + "terrain_fs_layer.glsl",
+                      k + "terrain_gs_layer.glsl", k + "terrain_tc_layer.glsl",
+                      k + "terrain_te_layer.glsl");
+    m_GLProgram_uiocean =
+        GetMGLProgram(k + "terrain_vs_ocean.glsl", k + "terrain_fs_ocean.glsl",
+                      k + "terrain_gs_ocean.glsl", k + "terrain_tc_ocean.glsl",
+                      k + "terrain_te_ocean.glsl");
+
+    m_MSAATarget = new OpenGLCLMSAARenderTarget();
+    return 0;
+}
+
+void OpenGLCLManager::LoadPreferredCLContext()
+{
+    CLContextSetup setup =
+        ::LoadPreferredCLContext(window, GLAD_VERSION_MAJOR(m_GLVersion), GLAD_VERSION_MINOR(m_GLVersion));
+    m_device = setup.Device;
+    context = setup.Context;
+    q = setup.Queue;
+}
+
+void OpenGLCLManager::SetScriptFunctions(ScriptManager *sm)
+{
+    if (sm == nullptr || sm->m_Engine == nullptr) {
+        return;
+    }
+    sm->m_Engine->RegisterGlobalFunction("void Restart()", asMETHOD(OpenGLCLManager, Restart),
+                                         asCALL_THISCALL_ASGLOBAL, this);
+}
+
+void OpenGLCLManager::AddListener(GLListener *l) { m_ListenerList.append(l); }
+
+OpenGLCLMSAARenderTarget *OpenGLCLManager::GetFrameBuffer() { return m_MSAATarget; }
+
+void OpenGLCLManager::Restart()
+{
+    QMutexLocker lock(&m_GLRestartMutex);
+    m_RequestGLRestart = true;
+}
+
+int OpenGLCLManager::GetKey(int key)
+{
+    QMutexLocker lock(&m_KeyMutex);
+    if (key < 0 || key >= m_KeyState.size()) {
+        return GLFW_RELEASE;
+    }
+    return m_KeyState.at(key);
+}
+
+void OpenGLCLManager::CreateMSAABuffer(int width, int height)
+{
+    m_MSAATarget->Resize(width, height, 1);
+}
+
+void OpenGLCLManager::CallFrameCallback(const std::function<void()> &callback)
+{
+    // A broken layer or kernel must not take the process down with the locks held.
+    try {
+        callback();
+    } catch (int code) {
+        AddMessage("Error in frame callback. Code " + QString::number(code), 0);
+    } catch (const cl::Error &e) {
+        AddMessage("Error in frame callback: " + QString(e.what()) + "(" + QString::number(e.err())
+                       + ") " + OCL_GetErrorString(e.err()),
+                   0);
+    } catch (...) {
+        AddMessage("Unknown error in frame callback.", 0);
+    }
+}
+
+void OpenGLCLManager::DrawTextureToWindow(GLuint texture, int width, int height)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    if (m_GLProgram_CopyText == nullptr || m_Quad == nullptr) {
+        return;
+    }
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const GLuint program = m_GLProgram_CopyText->m_program;
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "tex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniformMatrix4fv(glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
+    glBindVertexArray(m_Quad->m_vao);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+}
+
+void OpenGLCLManager::GLCLLoop()
+{
+    AddMessage("Done initializing OpenGL and OpenCL, Starting Loop..", 2);
+
+    bool restart = false;
+    while (!restart) {
+        if (glfwWindowShouldClose(window) != 0) {
+            PostExit(0);
+            return;
+        }
+
+        m_GLOutputUIMutex.lock();
+        m_GLMutex.lock();
+        m_GLRestartMutex.lock();
+        if (m_RequestGLRestart) {
+            m_RequestGLRestart = false;
+            restart = true;
+            glfwSetWindowShouldClose(window, 1);
+        }
+        m_GLRestartMutex.unlock();
+
+        glfwMakeContextCurrent(window);
+
+        int width = 0;
+        int height = 0;
+        int uiWidth = 0;
+        int uiHeight = 0;
+        {
+            QMutexLocker lock(&m_SizeMutex);
+            width = m_width;
+            height = m_height;
+            uiWidth = GL_GLOBAL.Width;
+            uiHeight = GL_GLOBAL.Height;
+        }
+        CreateMSAABuffer(width, height);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, m_MSAATarget->fb_MSAAId);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+
+        const GLuint fb = m_MSAATarget->fb_MSAAId;
+        m_TexturePainter->UpdateRenderTargetProperties(fb, uiWidth, uiHeight);
+        m_TextPainter->UpdateRenderTargetProperties(fb, uiWidth, uiHeight);
+        m_ShapePainter->UpdateRenderTargetProperties(fb, uiWidth, uiHeight);
+
+        for (const std::function<void()> &callback : m_CallBackFrameList) {
+            CallFrameCallback(callback);
+        }
+
+        if (m_MSAATarget->m_Created && m_MSAATarget->do_msaa) {
+            m_MSAATarget->BlitToTexture();
+        }
+
+        DrawTextureToWindow(m_MSAATarget->GetTexture(), width, height);
+
+        glfwSwapBuffers(window);
+        glfwMakeContextCurrent(nullptr);
+        m_GLMutex.unlock();
+        m_GLOutputUIMutex.unlock();
+        // The locks are not fair: let a waiting thread take them between frames.
+        QThread::yieldCurrentThread();
+    }
+    PostExit(1);
+}
+
+void OpenGLCLManager::OnFrameBufferSize(int width, int height)
+{
+    {
+        QMutexLocker lock(&m_SizeMutex);
+        m_width = width;
+        m_height = height;
+        GL_GLOBAL.Width = width;
+        GL_GLOBAL.Height = height;
+    }
+    for (GLListener *l : m_ListenerList) {
+        l->OnFrameBufferSize(width, height);
+    }
+}
+
+void OpenGLCLManager::OnMouseInOut(int entered)
+{
+    for (GLListener *l : m_ListenerList) {
+        l->OnMouseInOut(entered != 0);
+    }
+}
+
+void OpenGLCLManager::OnMouseMove(double x, double y)
+{
+    {
+        QMutexLocker lock(&m_SizeMutex);
+        if (GL_GLOBAL.Dragging) {
+            const float dx = static_cast<float>(x) - GL_GLOBAL.Pos_x;
+            const float dy = static_cast<float>(y) - GL_GLOBAL.Pos_y;
+            GL_GLOBAL.Drag_x += dx;
+            GL_GLOBAL.Drag_y += dy;
+            GL_GLOBAL.Drag_zoomcomp_x += dx * GL_GLOBAL.zoom;
+            GL_GLOBAL.Drag_zoomcomp_y += dy * GL_GLOBAL.zoom;
+        }
+        GL_GLOBAL.Pos_x = static_cast<float>(x);
+        GL_GLOBAL.Pos_y = static_cast<float>(y);
+    }
+    for (GLListener *l : m_ListenerList) {
+        l->OnMouseMove(x, y);
+    }
+}
+
+void OpenGLCLManager::OnMouseKey(int button, int action, int mods)
+{
+    {
+        QMutexLocker lock(&m_SizeMutex);
+        if (button == 0 && action == 1) {
+            GL_GLOBAL.Dragging = true;
+        } else if (button == 0 && action == 0) {
+            GL_GLOBAL.Dragging = false;
+        }
+    }
+    for (GLListener *l : m_ListenerList) {
+        l->OnMouseKey(button, action, mods);
+    }
+}
+
+void OpenGLCLManager::OnKey(int key, int scancode, int action, int mods)
+{
+    (void)scancode;
+    {
+        QMutexLocker lock(&m_KeyMutex);
+        if (key >= 0 && key < m_KeyState.size()) {
+            m_KeyState[key] = action == GLFW_RELEASE ? GLFW_RELEASE : GLFW_PRESS;
+        }
+    }
+    for (GLListener *l : m_ListenerList) {
+        l->OnKey(key, action, mods);
+    }
+}
+
+void OpenGLCLManager::OnMouseScroll(double dx, double dy)
+{
+    {
+        QMutexLocker lock(&m_SizeMutex);
+        GL_GLOBAL.Scroll = std::clamp(static_cast<float>(GL_GLOBAL.Scroll + dy), kScrollMin, kScrollMax);
+        const double zoom = std::pow(0.95, dy) * static_cast<double>(GL_GLOBAL.zoom);
+        GL_GLOBAL.zoom = static_cast<float>(
+            std::clamp(zoom, static_cast<double>(kZoomMin), static_cast<double>(kZoomMax)));
+    }
+    for (GLListener *l : m_ListenerList) {
+        l->OnMouseScroll(dx, dy);
+    }
+}
+
+MatrixTable *OpenGLCLManager::DoTableDialog(MatrixTable *table, bool can_edit, bool can_save,
+                                            bool can_script, bool has_types_columns,
+                                            bool has_type_horizontal, bool is_dialog)
+{
+    (void)can_edit;
+    (void)can_save;
+    (void)can_script;
+    (void)has_types_columns;
+    (void)has_type_horizontal;
+    (void)is_dialog;
+
+    QMutexLocker lock(&m_DialogMutex);
+    m_DialogInput = table;
+    m_DoDialog = true;
+    m_DialogAnswered = false;
+    if (m_DialogRefused) {
+        AnswerRefusedLocked();
+    }
+    // Only the hand-over's answer ends the wait, not a spurious wake-up.
+    while (!m_DialogAnswered) {
+        m_DialogWaitCondition.wait(&m_DialogMutex);
+    }
+    return m_DialogResult;
+}
+
+int OpenGLCLManager::GetResultingMatrixTableCode() { return m_DialogReturn; }
+
+MatrixTable *OpenGLCLManager::GetResultingMatrixTable() { return m_DialogResult; }
+
+void OpenGLCLManager::AnswerRefusedLocked()
+{
+    if (!m_DoDialog) {
+        return;
+    }
+    m_DoDialog = false;
+    m_DialogReturn = 0;
+    m_DialogResult = m_DialogInput != nullptr ? m_DialogInput->Copy() : nullptr;
+    m_DialogAnswered = true;
+    m_DialogWaitCondition.wakeAll();
+}
+
+void OpenGLCLManager::RefuseDialogs()
+{
+    QMutexLocker lock(&m_DialogMutex);
+    m_DialogRefused = true;
+    AnswerRefusedLocked();
+}
+
+void OpenGLCLManager::ProcessEvents()
+{
+    // A poll from inside the dialog's own event loop would wait on the lock
+    // the dialog holds; the outer poll re-arms when the dialog is done.
+    if (m_InDialog) {
+        return;
+    }
+    // Qt's loop does not dispatch the GLFW window's events; input, size
+    // changes and the window manager's close arrive through this poll.
+    if (window != nullptr && glfwWindowShouldClose(window) == 0) {
+        glfwPollEvents();
+    }
+
+    m_DialogMutex.lock();
+    // Seen under the lock, so a request made after the close is refused, not shown.
+    if (window == nullptr || glfwWindowShouldClose(window) != 0) {
+        m_DialogRefused = true;
+        AnswerRefusedLocked();
+        m_DialogMutex.unlock();
+        return;
+    }
+    if (m_DoDialog) {
+        m_DoDialog = false;
+        m_DialogMutex.unlock();
+        m_InDialog = true;
+        DoMatrixTableDialogPrivate();
+        m_InDialog = false;
+    } else {
+        m_DialogMutex.unlock();
+    }
+
+    QTimer::singleShot(0, this, &OpenGLCLManager::ProcessEvents);
+}
+
+void OpenGLCLManager::DoMatrixTableDialogPrivate()
+{
+    QMutexLocker lock(&m_DialogMutex);
+    m_DoDialog = false;
+    if (m_DialogAnswered) {
+        return;
+    }
+    m_DialogReturn = 0;
+    m_DialogResult = nullptr;
+    if (m_DialogInput != nullptr) {
+        LayerInfoWidget dialog(m_DialogInput, false, false, false, false, false, true, true, true);
+        m_DialogReturn = dialog.exec() == QDialog::Accepted ? 1 : 0;
+        m_DialogResult = dialog.GetTable()->Copy();
+    }
+    m_DialogAnswered = true;
+    m_DialogWaitCondition.wakeAll();
+}

@@ -1,0 +1,632 @@
+// The manager's window side on a real GLFW window: the render loop on its own
+// thread, the input relay and the dialog hand-over.
+
+#include "openglcl/openglclmanager.h"
+
+#include "common/error/krzerror.h"
+#include "interface/widgets/layerinfowidget.h"
+#include "io/table/matrixtable.h"
+#include "openglcl/openglclmsaarendertarget.h"
+
+#include "support/gltestcontext.h"
+#include "support/testpaths.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The manager reads kernels, fonts and assets beside the executable; the test
+// executables share one folder, linked to the staged program folder.
+void LinkProgramFolder()
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const char *name : {"kernels", "fonts", "assets"}) {
+        const QString link = here + "/" + name;
+        if (!QFileInfo::exists(link)) {
+            QFile::link(krztest::BinDir() + "/" + name, link);
+        }
+    }
+}
+
+bool HasMessage(const QList<LeveledMessage> &log, const QString &text, int level)
+{
+    for (const LeveledMessage &m : log) {
+        if (m.Message == text && m.Level == level) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList Texts(const QList<LeveledMessage> &log)
+{
+    QStringList lines;
+    for (const LeveledMessage &m : log) {
+        lines << QString::number(m.Level) + "|" + m.Message;
+    }
+    return lines;
+}
+
+// Frame callbacks recording what each frame saw.
+struct FrameRecorder
+{
+    OpenGLCLManager *m = nullptr;
+    std::mutex mutex;
+    std::vector<char> calls; // 'S' step, 'D' draw
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<int> samples;
+    std::atomic<int> frames{0};
+    std::function<void(int frame)> onDraw;
+
+    void Step()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back('S');
+        OpenGLCLMSAARenderTarget *t = m->GetFrameBuffer();
+        sizes.emplace_back(t->m_FrameBufferWidth, t->m_FrameBufferHeight);
+        samples.push_back(t->do_msaa ? t->m_MSAA : 1);
+    }
+    void Draw()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            calls.push_back('D');
+        }
+        const int frame = ++frames;
+        if (onDraw) {
+            onDraw(frame);
+        }
+    }
+};
+
+class ManagerGL : public ::testing::Test
+{
+protected:
+    std::unique_ptr<OpenGLCLManager> m;
+    std::thread render;
+
+    void SetUp() override
+    {
+        if (Messages == nullptr) {
+            InitMessages();
+        }
+        LinkProgramFolder();
+        m.reset(new OpenGLCLManager());
+        ASSERT_EQ(m->CreateGLWindow(QPixmap()), 0) << "no GLFW window (tests run under xvfb-run)";
+        int result = -1;
+        ASSERT_NO_THROW(result = m->InitGLCL());
+        ASSERT_EQ(result, 0);
+        glfwMakeContextCurrent(nullptr);
+        GetMessages();
+    }
+
+    void TearDown() override
+    {
+        if (render.joinable()) {
+            glfwSetWindowShouldClose(m->window, 1);
+            m->RefuseDialogs();
+            render.join();
+        }
+        if (m && m->window != nullptr) {
+            m->Destroy();
+        }
+    }
+
+    // Runs the render loop and the GUI event loop as the shell does until the
+    // loop ends it; guiTick runs on every GUI poll. A guard closes the window
+    // when the loop hangs.
+    int RunPass(const std::function<void()> &guiTick = {}, bool armEvents = true)
+    {
+        render = std::thread([this]() { m->GLCLLoop(); });
+        if (armEvents) {
+            m->ProcessEvents();
+        }
+        QTimer tick;
+        if (guiTick) {
+            QObject::connect(&tick, &QTimer::timeout, guiTick);
+            tick.start(0);
+        }
+        bool guarded = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&]() {
+            guarded = true;
+            glfwSetWindowShouldClose(m->window, 1);
+            m->RefuseDialogs();
+        });
+        guard.start(60000);
+        const int result = QCoreApplication::exec();
+        tick.stop();
+        QCoreApplication::processEvents();
+        glfwSetWindowShouldClose(m->window, 1);
+        m->RefuseDialogs();
+        render.join();
+        EXPECT_FALSE(guarded) << "the loop did not end by itself";
+        return result;
+    }
+};
+
+TEST_F(ManagerGL, CallbacksRunInOrderUntilTheCloseFlag)
+{
+    FrameRecorder rec;
+    rec.m = m.get();
+    rec.onDraw = [&](int frame) {
+        if (frame == 3) {
+            glfwSetWindowShouldClose(m->window, 1);
+        }
+    };
+    m->SetCallBackFrame(&FrameRecorder::Step, &rec);
+    m->SetCallBackFrame(&FrameRecorder::Draw, &rec);
+
+    EXPECT_EQ(RunPass(), 0);
+
+    // The flag set in frame 3 ends the loop at the start of frame 4.
+    EXPECT_EQ(rec.calls, (std::vector<char>{'S', 'D', 'S', 'D', 'S', 'D'}));
+    ASSERT_FALSE(rec.sizes.empty());
+    EXPECT_EQ(rec.sizes.front(), std::make_pair(1600, 800));
+    EXPECT_EQ(rec.samples.front(), 1);
+    EXPECT_TRUE(HasMessage(GetMessages(), "Done initializing OpenGL and OpenCL, Starting Loop..", 2));
+
+    // From the second frame on the target is cleared grey.
+    glfwMakeContextCurrent(m->window);
+    const krztest::RGBA8Image target =
+        krztest::ReadTextureRGBA8(m->GetFrameBuffer()->GetTexture(), 1600, 800);
+    EXPECT_TRUE(target.IsColor(800, 400, 128, 128, 128, 2));
+    EXPECT_EQ(krztest::TakeGLErrors(), std::vector<GLenum>());
+    glfwMakeContextCurrent(nullptr);
+}
+
+TEST_F(ManagerGL, RestartRequestsGiveOneMoreFrameAndResultOne)
+{
+    FrameRecorder rec;
+    rec.m = m.get();
+    m->SetCallBackFrame(&FrameRecorder::Draw, &rec);
+    m->Restart();
+    m->Restart();
+    m->Restart();
+
+    EXPECT_EQ(RunPass(), 1);
+    EXPECT_EQ(rec.frames.load(), 1);
+    EXPECT_FALSE(m->m_RequestGLRestart);
+    EXPECT_NE(glfwWindowShouldClose(m->window), 0);
+}
+
+TEST_F(ManagerGL, WindowResizeRecreatesTheTargetWithAConsistentSize)
+{
+    FrameRecorder rec;
+    rec.m = m.get();
+    m->SetCallBackFrame(&FrameRecorder::Step, &rec);
+    m->SetCallBackFrame(&FrameRecorder::Draw, &rec);
+
+    bool resized = false;
+    QElapsedTimer clock;
+    clock.start();
+    RunPass([&]() {
+        if (!resized && rec.frames.load() >= 2) {
+            resized = true;
+            glfwSetWindowSize(m->window, 1000, 700);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(rec.mutex);
+        if ((!rec.sizes.empty() && rec.sizes.back() == std::make_pair(1000, 700))
+            || clock.elapsed() > 20000) {
+            glfwSetWindowShouldClose(m->window, 1);
+        }
+    });
+
+    ASSERT_FALSE(rec.sizes.empty());
+    EXPECT_EQ(rec.sizes.back(), std::make_pair(1000, 700));
+    for (const auto &size : rec.sizes) {
+        EXPECT_TRUE(size == std::make_pair(1600, 800) || size == std::make_pair(1000, 700))
+            << size.first << " x " << size.second;
+    }
+    EXPECT_EQ(m->GL_GLOBAL.Width, 1000);
+    EXPECT_EQ(m->GL_GLOBAL.Height, 700);
+}
+
+TEST_F(ManagerGL, BetweenFramesTheRenderThreadHoldsNoLockAndNoContext)
+{
+    FrameRecorder rec;
+    rec.m = m.get();
+    m->SetCallBackFrame(&FrameRecorder::Draw, &rec);
+
+    bool checked = false;
+    bool contextOurs = false;
+    bool stalled = false;
+    RunPass([&]() {
+        if (checked) {
+            if (rec.frames.load() >= 8) {
+                glfwSetWindowShouldClose(m->window, 1);
+            }
+            return;
+        }
+        if (rec.frames.load() < 3) {
+            return;
+        }
+        checked = true;
+        m->m_GLOutputUIMutex.lock();
+        m->m_GLMutex.lock();
+        glfwMakeContextCurrent(m->window);
+        contextOurs = glfwGetCurrentContext() == m->window;
+        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+        const int before = rec.frames.load();
+        QThread::msleep(100);
+        stalled = rec.frames.load() == before;
+        glfwMakeContextCurrent(nullptr);
+        m->m_GLMutex.unlock();
+        m->m_GLOutputUIMutex.unlock();
+    });
+
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(contextOurs);
+    EXPECT_TRUE(stalled) << "a frame ran while another thread held the GL locks";
+    EXPECT_GE(rec.frames.load(), 8);
+}
+
+TEST_F(ManagerGL, ExceptionsOfAFrameCallbackAreLoggedAndTheLoopGoesOn)
+{
+    struct Thrower
+    {
+        int frame = 0;
+        void Throw()
+        {
+            switch (++frame) {
+            case 1:
+                throw 7;
+            case 2:
+                throw cl::Error(-5, "clEnqueueReadImage");
+            case 3:
+                throw std::runtime_error("broken");
+            default:
+                break;
+            }
+        }
+    } thrower;
+    FrameRecorder rec;
+    rec.m = m.get();
+    rec.onDraw = [&](int frame) {
+        if (frame == 4) {
+            glfwSetWindowShouldClose(m->window, 1);
+        }
+    };
+    m->SetCallBackFrame(&Thrower::Throw, &thrower);
+    m->SetCallBackFrame(&FrameRecorder::Draw, &rec);
+
+    EXPECT_EQ(RunPass(), 0);
+
+    // Each frame finished: the later callback ran every time.
+    EXPECT_EQ(rec.frames.load(), 4);
+    const QList<LeveledMessage> log = GetMessages();
+    EXPECT_TRUE(HasMessage(log, "Error in frame callback. Code 7", 0)) << Texts(log).join("\n").toStdString();
+    EXPECT_TRUE(HasMessage(log, "Error in frame callback: clEnqueueReadImage(-5) CL_OUT_OF_RESOURCES", 0))
+        << Texts(log).join("\n").toStdString();
+    EXPECT_TRUE(HasMessage(log, "Unknown error in frame callback.", 0));
+    EXPECT_TRUE(m->m_GLOutputUIMutex.tryLock());
+    EXPECT_TRUE(m->m_GLMutex.tryLock());
+    m->m_GLMutex.unlock();
+    m->m_GLOutputUIMutex.unlock();
+}
+
+TEST_F(ManagerGL, DestroyFreesThePassObjectsAndLeavesNoContextCurrent)
+{
+    FrameRecorder rec;
+    rec.m = m.get();
+    m->SetCallBackFrame(&FrameRecorder::Draw, &rec);
+    glfwMakeContextCurrent(m->window);
+    std::vector<float> data(4, 1.0f);
+    m->GetMGLTexture(2, 2, data.data(), false, true);
+    m->ModelGetMCLGLTexture(2, 2, 0.0f, false, true);
+    glfwMakeContextCurrent(nullptr);
+
+    // As at the end of a pass: called on the GUI thread with no context current.
+    m->Destroy();
+
+    EXPECT_EQ(m->window, nullptr);
+    EXPECT_EQ(glfwGetCurrentContext(), nullptr);
+    EXPECT_TRUE(m->m_GLProgramList.isEmpty());
+    EXPECT_TRUE(m->m_GLCLTextureList.isEmpty());
+    EXPECT_TRUE(m->m_GLCLTextureModelList.isEmpty());
+    EXPECT_TRUE(m->m_CallBackFrameList.isEmpty());
+    EXPECT_EQ(m->m_GLProgram_CopyText, nullptr);
+    EXPECT_EQ(m->m_Quad, nullptr);
+    EXPECT_EQ(m->m_TextPainter, nullptr);
+    EXPECT_EQ(m->m_ShapePainter, nullptr);
+    EXPECT_EQ(m->m_TexturePainter, nullptr);
+    ASSERT_NE(m->m_MSAATarget, nullptr);
+    EXPECT_FALSE(m->m_MSAATarget->m_Created);
+}
+
+// Input relay.
+
+struct RecordingListener : GLListener
+{
+    QStringList calls;
+    void OnMouseScroll(double dx, double dy) override { calls << QString("scroll %1 %2").arg(dx).arg(dy); }
+    void OnMouseMove(double x, double y) override { calls << QString("move %1 %2").arg(x).arg(y); }
+    void OnMouseInOut(bool entered) override { calls << QString("inout %1").arg(entered); }
+    void OnMouseKey(int button, int action, int mods) override
+    {
+        calls << QString("mousekey %1 %2 %3").arg(button).arg(action).arg(mods);
+    }
+    void OnFrameBufferSize(int width, int height) override
+    {
+        calls << QString("size %1 %2").arg(width).arg(height);
+    }
+    void OnKey(int key, int action, int mods) override
+    {
+        calls << QString("key %1 %2 %3").arg(key).arg(action).arg(mods);
+    }
+};
+
+TEST_F(ManagerGL, InputCallbacksUpdateTheStateAndReachTheListeners)
+{
+    RecordingListener l;
+    m->AddListener(&l);
+    GLFWwindow *w = m->window;
+
+    glfw_framebuffer_size_callback(w, 800, 600);
+    EXPECT_EQ(m->m_width, 800);
+    EXPECT_EQ(m->m_height, 600);
+    EXPECT_EQ(m->GL_GLOBAL.Width, 800);
+    EXPECT_EQ(m->GL_GLOBAL.Height, 600);
+
+    m->GL_GLOBAL.zoom = 2.0f;
+    glfw_mouse_move_callback(w, 10, 0);
+    glfw_mouse_callback(w, 0, 1, 0);
+    EXPECT_TRUE(m->GL_GLOBAL.Dragging);
+    glfw_mouse_move_callback(w, 30, 5);
+    glfw_mouse_callback(w, 0, 0, 0);
+    EXPECT_FALSE(m->GL_GLOBAL.Dragging);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Drag_x, 20.0f);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Drag_y, 5.0f);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Drag_zoomcomp_x, 40.0f);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Drag_zoomcomp_y, 10.0f);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Pos_x, 30.0f);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Pos_y, 5.0f);
+
+    glfw_mouse_scroll_callback(w, 0, 1e9);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Scroll, 100000000.0f);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.zoom, 0.00000001f);
+    glfw_mouse_scroll_callback(w, 0, -1e9);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.Scroll, -10000000.0f);
+    EXPECT_FLOAT_EQ(m->GL_GLOBAL.zoom, 10000000.0f);
+
+    glfw_mouse_inout_callback(w, 1);
+    EXPECT_EQ(m->GetKey(GLFW_KEY_A), GLFW_RELEASE);
+    glfw_key_callback(w, GLFW_KEY_A, 38, GLFW_PRESS, GLFW_MOD_SHIFT);
+    EXPECT_EQ(m->GetKey(GLFW_KEY_A), GLFW_PRESS);
+    glfw_key_callback(w, GLFW_KEY_A, 38, GLFW_REPEAT, 0);
+    EXPECT_EQ(m->GetKey(GLFW_KEY_A), GLFW_PRESS);
+    glfw_key_callback(w, GLFW_KEY_A, 38, GLFW_RELEASE, 0);
+    EXPECT_EQ(m->GetKey(GLFW_KEY_A), GLFW_RELEASE);
+    EXPECT_EQ(m->GetKey(-1), GLFW_RELEASE);
+    EXPECT_EQ(m->GetKey(GLFW_KEY_LAST + 1), GLFW_RELEASE);
+
+    EXPECT_EQ(l.calls, (QStringList{"size 800 600", "move 10 0", "mousekey 0 1 0", "move 30 5",
+                                    "mousekey 0 0 0", "scroll 0 1e+09", "scroll 0 -1e+09", "inout 1",
+                                    QString("key %1 1 1").arg(GLFW_KEY_A),
+                                    QString("key %1 2 0").arg(GLFW_KEY_A),
+                                    QString("key %1 0 0").arg(GLFW_KEY_A)}));
+
+    // A window without the manager as user pointer reaches nothing.
+    l.calls.clear();
+    const UI_STATE before = m->GL_GLOBAL;
+    glfwSetWindowUserPointer(w, nullptr);
+    glfw_framebuffer_size_callback(w, 10, 10);
+    glfw_mouse_move_callback(w, 1, 1);
+    glfw_mouse_callback(w, 0, 1, 0);
+    glfw_mouse_scroll_callback(w, 0, 1);
+    glfw_mouse_inout_callback(w, 0);
+    glfw_key_callback(w, GLFW_KEY_B, 0, GLFW_PRESS, 0);
+    glfw_framebuffer_size_callback(nullptr, 10, 10);
+    glfwSetWindowUserPointer(w, m.get());
+    EXPECT_TRUE(l.calls.isEmpty());
+    EXPECT_EQ(m->m_width, 800);
+    EXPECT_EQ(m->GL_GLOBAL.Pos_x, before.Pos_x);
+    EXPECT_EQ(m->GL_GLOBAL.Dragging, before.Dragging);
+    EXPECT_EQ(m->GetKey(GLFW_KEY_B), GLFW_RELEASE);
+}
+
+TEST_F(ManagerGL, ARealSizeChangeArrivesThroughPolling)
+{
+    RecordingListener l;
+    m->AddListener(&l);
+    glfwSetWindowSize(m->window, 900, 500);
+    QElapsedTimer clock;
+    clock.start();
+    while (m->m_width != 900 && clock.elapsed() < 10000) {
+        m->ProcessEvents();
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(m->m_width, 900);
+    EXPECT_EQ(m->m_height, 500);
+    EXPECT_TRUE(l.calls.contains("size 900 500"));
+}
+
+TEST(GLFWErrorCallback, WritesTheNumberAndDescription)
+{
+    testing::internal::CaptureStdout();
+    glfw_error_callback(65544, "X11: broken");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "glfw error callback 65544X11: broken\n");
+}
+
+// Dialog hand-over.
+
+MatrixTable *SampleTable()
+{
+    auto *t = new MatrixTable();
+    t->SetSize(2, 2);
+    t->SetValue(0, 0, QString("a"));
+    t->SetValue(0, 1, QString("b"));
+    t->SetValue(1, 0, QString("c"));
+    t->SetValue(1, 1, QString("d"));
+    t->SetColumnTitle(0, QString("first"));
+    t->SetColumnTitle(1, QString("second"));
+    t->SetColumnTypesActive(true);
+    t->SetColumnType(1, 3);
+    return t;
+}
+
+struct DialogCase
+{
+    const char *name;
+    bool accept;
+    int code;
+};
+
+TEST_F(ManagerGL, ARequestFromAnotherThreadShowsTheDialogOnTheGUIThread)
+{
+    const DialogCase cases[] = {{"accepted", true, 1}, {"rejected", false, 0}};
+    // Every direct call adds a polling chain; a poll that fires inside the
+    // dialog's own loop must not block on the hand-over's lock.
+    m->ProcessEvents();
+    for (const DialogCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<MatrixTable> input(SampleTable());
+        std::atomic<bool> done{false};
+        MatrixTable *result = nullptr;
+        int code = -1;
+        bool guiThreadDialog = false;
+        std::thread requester([&]() {
+            result = m->DoTableDialog(input.get(), true, true, true, true, true, true);
+            code = m->GetResultingMatrixTableCode();
+            done = true;
+        });
+
+        m->ProcessEvents();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&]() {
+            if (auto *d = dynamic_cast<LayerInfoWidget *>(QApplication::activeModalWidget())) {
+                guiThreadDialog = d->thread() == QThread::currentThread();
+                d->TableView()->item(1, 0)->setText("edited");
+                if (c.accept) {
+                    d->accept();
+                } else {
+                    d->reject();
+                }
+            }
+            if (done) {
+                QCoreApplication::exit(0);
+            }
+        });
+        answer.start(10);
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, []() { QCoreApplication::exit(1); });
+        guard.start(30000);
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        requester.join();
+
+        EXPECT_TRUE(guiThreadDialog);
+        EXPECT_EQ(code, c.code);
+        ASSERT_NE(result, nullptr);
+        EXPECT_NE(result, input.get());
+        EXPECT_EQ(result, m->GetResultingMatrixTable());
+        EXPECT_EQ(result->GetValueStringQ(1, 0), "edited");
+        EXPECT_EQ(result->GetValueStringQ(0, 1), "b");
+        EXPECT_EQ(result->GetColumnTitleQ(1), "second");
+        EXPECT_TRUE(result->m_HasColumnTypes);
+        EXPECT_EQ(result->GetColumnType(1), 3);
+        EXPECT_EQ(input->GetValueStringQ(1, 0), "c") << "the requester's table is not changed";
+        delete result;
+    }
+}
+
+TEST_F(ManagerGL, ARequestPendingAtCloseIsAnsweredAndTheRenderThreadJoins)
+{
+    // The close arrives while the render thread waits in its frame.
+    std::unique_ptr<MatrixTable> input(SampleTable());
+    MatrixTable *result = nullptr;
+    int code = -1;
+    struct Requester
+    {
+        std::function<void()> body;
+        void Run() { body(); }
+    } requester;
+    requester.body = [&]() {
+        if (result != nullptr) {
+            return;
+        }
+        glfwSetWindowShouldClose(m->window, 1);
+        result = m->DoTableDialog(input.get());
+        code = m->GetResultingMatrixTableCode();
+    };
+    m->SetCallBackFrame(&Requester::Run, &requester);
+
+    EXPECT_EQ(RunPass(), 0);
+    EXPECT_EQ(code, 0);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, input.get());
+    EXPECT_EQ(result->GetValueStringQ(1, 1), "d");
+    delete result;
+
+    // Once refused, later requests are answered at once.
+    MatrixTable *later = m->DoTableDialog(input.get());
+    EXPECT_EQ(m->GetResultingMatrixTableCode(), 0);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetValueStringQ(0, 0), "a");
+    delete later;
+}
+
+TEST_F(ManagerGL, TheShellRefusesAPendingRequestBeforeItJoins)
+{
+    // Without the event hook nobody serves the request; the shell's refusal must.
+    std::unique_ptr<MatrixTable> input(SampleTable());
+    MatrixTable *result = nullptr;
+    std::atomic<bool> asked{false};
+    struct Requester
+    {
+        std::function<void()> body;
+        void Run() { body(); }
+    } requester;
+    requester.body = [&]() {
+        if (asked.exchange(true)) {
+            return;
+        }
+        result = m->DoTableDialog(input.get());
+    };
+    m->SetCallBackFrame(&Requester::Run, &requester);
+
+    render = std::thread([this]() { m->GLCLLoop(); });
+    QElapsedTimer clock;
+    clock.start();
+    bool pending = false;
+    while (!pending && clock.elapsed() < 20000) {
+        QThread::msleep(5);
+        m->m_DialogMutex.lock();
+        pending = m->m_DoDialog;
+        m->m_DialogMutex.unlock();
+    }
+    EXPECT_TRUE(pending);
+    glfwSetWindowShouldClose(m->window, 1);
+    m->RefuseDialogs();
+    render.join();
+    EXPECT_EQ(m->GetResultingMatrixTableCode(), 0);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetValueStringQ(0, 0), "a");
+    delete result;
+    QCoreApplication::processEvents();
+}
+
+} // namespace

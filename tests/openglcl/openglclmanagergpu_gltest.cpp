@@ -1,0 +1,385 @@
+// The manager's factories, lists and copies on its own GL context and the
+// OpenCL context it chose (PoCL, copy mode on this machine).
+
+#include "openglcl/openglclmanager.h"
+
+#include "common/error/krzerror.h"
+#include "openglcl/kernels/openclprogram.h"
+#include "openglcl/openglclmsaarendertarget.h"
+#include "openglcl/openglprogram.h"
+#include "openglcl/textures/openglcltexture.h"
+#include "spatial/geo/raster/ctmap.h"
+
+#include "support/cltest.h"
+#include "support/gltestcontext.h"
+#include "support/testpaths.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void LinkProgramFolder()
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const char *name : {"kernels", "fonts", "assets"}) {
+        const QString link = here + "/" + name;
+        if (!QFileInfo::exists(link)) {
+            QFile::link(krztest::BinDir() + "/" + name, link);
+        }
+    }
+}
+
+QString KernelFile(const QString &name)
+{
+    return krztest::SourceDir() + "/tests/openglcl/textures/testkernels/" + name;
+}
+
+std::unique_ptr<cTMap> MakeMap(int rows, int cols, float value)
+{
+    MaskedRaster<float> grid(static_cast<size_t>(rows), static_cast<size_t>(cols), 0.0, 0.0, 1.0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            grid[r][c] = value;
+        }
+    }
+    return std::unique_ptr<cTMap>(new cTMap(std::move(grid), QString(), "m", false));
+}
+
+float Cell(const cTMap &map, int r, int c) { return map.data.data()[r * map.nrCols() + c]; }
+
+class ManagerGPU : public ::testing::Test
+{
+protected:
+    static OpenGLCLManager *s_m;
+
+    static void SetUpTestSuite()
+    {
+        krztest::UseBuildTreeKernelCache();
+        if (Messages == nullptr) {
+            InitMessages();
+        }
+        LinkProgramFolder();
+        s_m = new OpenGLCLManager();
+        if (s_m->CreateGLWindow(QPixmap()) != 0) {
+            delete s_m;
+            s_m = nullptr;
+            return;
+        }
+        try {
+            if (s_m->InitGLCL() != 0) {
+                throw 0;
+            }
+        } catch (...) {
+            delete s_m;
+            s_m = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_m != nullptr) {
+            s_m->Destroy();
+            delete s_m;
+            s_m = nullptr;
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(s_m->window);
+        krztest::TakeGLErrors();
+        GetMessages();
+    }
+
+    void TearDown() override
+    {
+        if (s_m != nullptr) {
+            KRZ_EXPECT_NO_GL_ERROR();
+        }
+    }
+
+    // A kernel that writes x + 100 y into every texel of the texture.
+    void WriteCoords(OpenGLCLTexture *t, int w, int h)
+    {
+        OpenCLProgram *k = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "writecoords");
+        k->PlaceArgument(0, t);
+        k->PlaceArgument(1, w);
+        k->PlaceArgument(2, h);
+        k->SetRunDims(w, h, 0);
+        ASSERT_EQ(k->Run(s_m->context, s_m->q), 0);
+    }
+};
+
+OpenGLCLManager *ManagerGPU::s_m = nullptr;
+
+// First in this file: the counter starts at process start.
+TEST_F(ManagerGPU, ModelTexturesAreCountedAcrossRuns)
+{
+    testing::internal::CaptureStdout();
+    OpenGLCLTexture *a = s_m->ModelGetMCLGLTexture(4, 4, 1.0f, false, true);
+    s_m->DeleteMGLCLModelObjects();
+    OpenGLCLTexture *b = s_m->ModelGetMCLGLTexture(4, 4, 1.0f, false, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Get Texture in OpenCL 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Get Texture in OpenCL 1\n"), std::string::npos) << out;
+    (void)a;
+    EXPECT_TRUE(s_m->m_GLCLTextureModelList.isEmpty()) << "add false keeps nothing";
+    b->Destroy();
+    delete b;
+}
+
+TEST_F(ManagerGPU, ShaderProgramsAreKeptOnlyWhenTheyLoad)
+{
+    const QString k = s_m->m_KernelDir;
+    const int before = s_m->m_GLProgramList.size();
+
+    OpenGLProgram *two = s_m->GetMGLProgram(k + "CopyTexture.vert", k + "CopyTexture.frag");
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(two->m_program, 0u);
+    OpenGLProgram *five = s_m->GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl",
+                                             k + "terrain_gs.glsl", k + "terrain_tc.glsl",
+                                             k + "terrain_te.glsl");
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->m_tcshaderpath, k + "terrain_tc.glsl");
+    ASSERT_EQ(s_m->m_GLProgramList.size(), before + 2);
+    EXPECT_EQ(s_m->m_GLProgramList.at(before), two);
+    EXPECT_EQ(s_m->m_GLProgramList.at(before + 1), five);
+
+    QTemporaryDir dir;
+    const QString broken = dir.path() + "/broken.frag";
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#version 400\nout vec4 c;\nvoid main() { c = vec4(1.0) }\n");
+    }
+    struct Case
+    {
+        const char *name;
+        std::function<void()> load;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", [&] { s_m->GetMGLProgram(k + "nothere.vert", k + "CopyTexture.frag"); }, 5},
+        {"fragment syntax", [&] { s_m->GetMGLProgram(k + "CopyTexture.vert", broken); }, 2},
+        {"five stages, missing control stage",
+         [&] {
+             s_m->GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl", k + "terrain_gs.glsl",
+                                k + "nothere.glsl", k + "terrain_te.glsl");
+         },
+         5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int thrown = -1;
+        try {
+            c.load();
+        } catch (int code) {
+            thrown = code;
+        }
+        EXPECT_EQ(thrown, c.code);
+        EXPECT_EQ(s_m->m_GLProgramList.size(), before + 2);
+    }
+    krztest::TakeGLErrors();
+}
+
+TEST_F(ManagerGPU, KernelProgramsGoToTheModelListOnlyWhenTheyBuild)
+{
+    s_m->DeleteMGLCLModelObjects();
+    OpenCLProgram *p = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "writecoords");
+    ASSERT_EQ(s_m->m_CLProgramModelList.size(), 1);
+    EXPECT_EQ(s_m->m_CLProgramModelList.at(0), p);
+
+    const QString broken = krztest::SourceDir() + "/tests/openglcl/kernels/testkernels/syntaxerror.cl";
+    EXPECT_THROW(s_m->ModelGetMCLProgram(broken, "main"), cl::Error);
+    EXPECT_THROW(s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "nosuchkernel"), cl::Error);
+    EXPECT_EQ(s_m->m_CLProgramModelList.size(), 1);
+
+    s_m->DeleteMGLCLModelObjects();
+    EXPECT_TRUE(s_m->m_CLProgramModelList.isEmpty());
+    // A second call finds nothing to free.
+    s_m->DeleteMGLCLModelObjects();
+    EXPECT_TRUE(s_m->m_CLProgramModelList.isEmpty());
+    EXPECT_TRUE(s_m->m_GLCLTextureModelList.isEmpty());
+}
+
+TEST_F(ManagerGPU, DestroyingATextureFreesOnlyKeptOnesAndTheLaterEntry)
+{
+    // Not kept: nothing happens, the texture stays usable.
+    OpenGLCLTexture *own = s_m->GetMCLGLLinearTexture(8, 8, 0.0f, true, false);
+    const int listBefore = s_m->m_GLCLTextureList.size();
+    s_m->DestroyMCLGLTexture(own);
+    EXPECT_EQ(s_m->m_GLCLTextureList.size(), listBefore);
+    EXPECT_TRUE(glIsTexture(own->m_texgl));
+    EXPECT_EQ(s_m->CopyTextureUsingShaders(own, own), 0);
+    own->Destroy();
+    delete own;
+
+    // Kept twice: freed once, the later entry removed.
+    std::vector<float> data(12, 3.0f);
+    OpenGLCLTexture *kept = s_m->GetMGLTexture(4, 3, data.data(), false, true);
+    OpenGLCLTexture *other = s_m->GetMGLTexture(4, 3, data.data(), false, true);
+    s_m->m_GLCLTextureList.append(kept);
+    const GLuint name = kept->m_texgl;
+    const int n = s_m->m_GLCLTextureList.size();
+    s_m->DestroyMCLGLTexture(kept);
+    ASSERT_EQ(s_m->m_GLCLTextureList.size(), n - 1);
+    EXPECT_EQ(s_m->m_GLCLTextureList.at(n - 3), kept);
+    EXPECT_EQ(s_m->m_GLCLTextureList.at(n - 2), other);
+    EXPECT_FALSE(glIsTexture(name));
+    // The earlier entry now dangles; drop it so the pass teardown frees `other` alone.
+    s_m->m_GLCLTextureList.removeAt(n - 3);
+    s_m->DestroyMCLGLTexture(other);
+    EXPECT_EQ(s_m->m_GLCLTextureList.size(), n - 3);
+}
+
+TEST_F(ManagerGPU, CopyIntoANonTargetChangesNothing)
+{
+    OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(4, 3, 1.0f, false, true);
+    OpenGLCLTexture *plain = s_m->ModelGetMCLGLTexture(4, 3, 2.0f, false, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    glViewport(1, 2, 30, 40);
+    GLint fb = -1, program = -1, viewport[4] = {0, 0, 0, 0};
+
+    EXPECT_EQ(s_m->CopyTextureUsingShaders(src, plain), 1);
+    EXPECT_EQ(s_m->CopyTextureUsingShaders(src, nullptr), 1);
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(fb, 0);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
+    const std::vector<float> texels = krztest::ReadTextureRed32F(plain->m_texgl, 4, 3);
+    EXPECT_EQ(texels, std::vector<float>(12, 2.0f));
+    s_m->DeleteMGLCLModelObjects();
+}
+
+TEST_F(ManagerGPU, AKernelWrittenTextureCopiesIntoATargetOnBothSides)
+{
+    const int w = 5;
+    const int h = 3;
+    OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+    OpenGLCLTexture *target = s_m->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
+    ASSERT_TRUE(target->m_IsFrambuffer);
+    WriteCoords(src, w, h);
+
+    EXPECT_EQ(s_m->CopyTextureUsingShaders(src, target), 0);
+    GLint fb = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
+    EXPECT_EQ(static_cast<GLuint>(fb), target->m_FramebufferName) << "the target stays bound";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    std::vector<float> expected;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            expected.push_back(static_cast<float>(x + 100 * y));
+        }
+    }
+    EXPECT_EQ(krztest::ReadTextureRed32F(target->m_texgl, w, h), expected);
+
+    std::vector<float> cl(static_cast<size_t>(w * h), 0.0f);
+    const std::array<cl::size_type, 3> origin = {0, 0, 0};
+    const std::array<cl::size_type, 3> region = {static_cast<cl::size_type>(w),
+                                                 static_cast<cl::size_type>(h), 1};
+    s_m->q.enqueueReadImage(target->m_texcl, CL_TRUE, origin, region, 0, 0, cl.data());
+    EXPECT_EQ(cl, expected);
+    s_m->DeleteMGLCLModelObjects();
+}
+
+TEST_F(ManagerGPU, TexturesReadBackIntoMapsOnlyWhenTheyFit)
+{
+    const int w = 4;
+    const int h = 3;
+    OpenGLCLTexture *t = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+    WriteCoords(t, w, h);
+
+    auto map = MakeMap(h, w, -7.0f);
+    s_m->CopyTextureToMap(t, map.get());
+    EXPECT_EQ(Cell(*map, 0, 1), 1.0f);
+    EXPECT_EQ(Cell(*map, 2, 3), 203.0f);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(cTMap *)> copy;
+        bool smallerLine;
+    };
+    const std::vector<Case> cases = {
+        {"null texture", [&](cTMap *mp) { s_m->CopyTextureToMap(static_cast<OpenGLCLTexture *>(nullptr), mp); }, false},
+        {"texture name 0", [&](cTMap *mp) { s_m->CopyTextureToMap(static_cast<GLuint>(0), mp); }, false},
+        {"null target", [&](cTMap *mp) { s_m->CopyTextureToMap(static_cast<OpenGLCLMSAARenderTarget *>(nullptr), mp); }, false},
+        {"null map", [&](cTMap *) { s_m->CopyTextureToMap(t, nullptr); }, false},
+        {"smaller map, texture", [&](cTMap *mp) { s_m->CopyTextureToMap(t, mp); }, true},
+        {"smaller map, texture name", [&](cTMap *mp) { s_m->CopyTextureToMap(t->m_texgl, mp); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // One cell short of the texture (a row of a wider map would not be).
+        auto small = MakeMap(h, w - 1, -7.0f);
+        GetMessages();
+        c.copy(small.get());
+        for (int r = 0; r < small->nrRows(); ++r) {
+            for (int col = 0; col < small->nrCols(); ++col) {
+                EXPECT_EQ(Cell(*small, r, col), -7.0f);
+            }
+        }
+        const QList<LeveledMessage> log = GetMessages();
+        bool line = false;
+        for (const LeveledMessage &m : log) {
+            line |= m.Level == 0 && m.Message == "CopyTextureToMap: map smaller than texture, nothing copied";
+        }
+        EXPECT_EQ(line, c.smallerLine);
+    }
+
+    // The render-target form reads the target's first texture.
+    OpenGLCLMSAARenderTarget target;
+    target.CreateR32(w, h, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fb_MSAAId);
+    glViewport(0, 0, w, h);
+    glClearColor(0.25f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto fromTarget = MakeMap(h, w, -7.0f);
+    s_m->CopyTextureToMap(&target, fromTarget.get());
+    EXPECT_EQ(Cell(*fromTarget, 1, 2), 0.25f);
+    target.Destroy();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    s_m->DeleteMGLCLModelObjects();
+}
+
+TEST_F(ManagerGPU, InitialisationFilledThePassListAndTheSharedPrograms)
+{
+    for (OpenGLProgram *p : {s_m->m_GLProgram_uimap, s_m->m_GLProgram_uiduomap,
+                             s_m->m_GLProgram_uimapshape, s_m->m_GLProgram_uimultimap,
+                             s_m->m_GLProgram_uivectorl, s_m->m_GLProgram_uivectorp,
+                             s_m->m_GLProgram_uipointsimple, s_m->m_GLProgram_particles,
+                             s_m->m_GLProgram_pointcloud, s_m->m_GLProgram_pointcloud3d,
+                             s_m->m_GLProgram_uiterrain, s_m->m_GLProgram_uiterrainlayer,
+                             s_m->m_GLProgram_uiocean}) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(s_m->m_GLProgramList.contains(p));
+    }
+    EXPECT_EQ(s_m->m_GLProgram_uiobject, nullptr);
+    EXPECT_EQ(s_m->m_GLProgram_uiinstanced, nullptr);
+    ASSERT_NE(s_m->m_GLProgram_CopyText, nullptr);
+    EXPECT_FALSE(s_m->m_GLProgramList.contains(s_m->m_GLProgram_CopyText));
+    ASSERT_NE(s_m->m_MSAATarget, nullptr);
+    EXPECT_FALSE(s_m->m_MSAATarget->m_Created);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The program's own start-up, driven from inside for the pass tests: it runs
+// Kelvaroz::execute like main does and, from the GUI thread's event loop,
+// watches each pass (frames, the end-of-pass order through destroyed signals),
+// requests a restart in the first pass and closes the main window in the second.
+// What it sees goes to standard output as "DRIVER ..." lines, interleaved with
+// the log's own echo, so that the test can check the order of both.
+
+#include <atomic>
+#include <cstdio>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutexLocker>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cpl_conv.h>
+
+#include "interface/console/consoletool.h"
+#include "interface/glplot/worldwindow.h"
+#include "interface/qtinterfacewindow.h"
+#include "io/network/downloadmanager.h"
+#include "kelvaroz.h"
+#include "model/model.h"
+#include "scripting/scriptmanager.h"
+
+#include <X11/Xlib.h>
+
+namespace {
+
+void Out(const QString &line)
+{
+    const QByteArray text = "DRIVER " + line.toUtf8() + "\n";
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+struct FrameCounter
+{
+    std::atomic<int> count{0};
+    void OnFrame() { ++count; }
+};
+
+class CloseWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            Out("main window close event");
+        }
+        return false;
+    }
+};
+
+struct PassState
+{
+    int pass = 0;
+    QPointer<QTInterfaceWindow> window;
+    OpenGLCLManager *manager = nullptr;
+    FrameCounter *frames = nullptr;
+    int framesAtRestart = -1;
+    bool acted = false;
+    bool consoleSeen = false;
+};
+
+PassState g_state;
+
+QString ConsoleText(QTInterfaceWindow *w)
+{
+    QPlainTextEdit *view = w->m_ConsoleTool->findChild<QPlainTextEdit *>();
+    return view != nullptr ? view->toPlainText() : QString();
+}
+
+void WatchEndOfPass(QTInterfaceWindow *w)
+{
+    OpenGLCLManager *manager = g_state.manager;
+    FrameCounter *frames = g_state.frames;
+    QObject::connect(w, &QObject::destroyed, [manager, frames]() {
+        Out(QString("main window destroyed frames=%1 callbacks=%2")
+                .arg(frames->count.load())
+                .arg(manager->m_CallBackFrameList.size()));
+    });
+    QObject::connect(CDownloadManager, &QObject::destroyed, [manager]() {
+        Out(QString("download manager destroyed callbacks=%1").arg(manager->m_CallBackFrameList.size()));
+    });
+    QObject::connect(CScriptManager, &QThread::finished, CScriptManager, []() { Out("script thread finished"); },
+                     Qt::DirectConnection);
+    QObject::connect(CScriptManager, &QObject::destroyed, []() { Out("script manager destroyed"); });
+    QObject::connect(manager, &QObject::destroyed, []() { Out("manager destroyed"); });
+    QObject::connect(w->m_Model, &QObject::destroyed, [frames]() {
+        Out(QString("model destroyed frames=%1 script=%2 download=%3")
+                .arg(frames->count.load())
+                .arg(CScriptManager == nullptr ? "null" : "set")
+                .arg(CDownloadManager == nullptr ? "null" : "set"));
+    });
+    w->installEventFilter(new CloseWatcher());
+}
+
+void StartPass(QTInterfaceWindow *w)
+{
+    ++g_state.pass;
+    g_state.window = w;
+    g_state.manager = w->m_WorldWindow->m_OpenGLCLManager;
+    g_state.frames = new FrameCounter();
+    g_state.framesAtRestart = -1;
+    g_state.acted = false;
+    g_state.consoleSeen = false;
+
+    QStringList tabs;
+    for (int i = 0; i < w->TabWidget->count(); ++i) {
+        tabs << w->TabWidget->tabText(i);
+    }
+    Out(QString("pass %1 window \"%2\" tabs %3").arg(g_state.pass).arg(w->windowTitle(), tabs.join('|')));
+
+    // A value only the GDAL set-up would overwrite.
+    if (g_state.pass == 1) {
+        CPLSetConfigOption("GDAL_MAX_BAND_COUNT", "7");
+    } else {
+        Out(QString("gdal band count option %1").arg(CPLGetConfigOption("GDAL_MAX_BAND_COUNT", "")));
+    }
+
+    {
+        // Both GL locks: the render thread walks the callback list under them.
+        QMutexLocker ui(&g_state.manager->m_GLOutputUIMutex);
+        QMutexLocker gl(&g_state.manager->m_GLMutex);
+        g_state.manager->SetCallBackFrame(&FrameCounter::OnFrame, g_state.frames);
+    }
+    WatchEndOfPass(w);
+}
+
+void Tick()
+{
+    if (g_state.window.isNull()) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *w = qobject_cast<QTInterfaceWindow *>(top);
+            if (w != nullptr && w->isVisible() && w->m_ConsoleTool != nullptr) {
+                StartPass(w);
+                break;
+            }
+        }
+        return;
+    }
+    QTInterfaceWindow *w = g_state.window;
+    const QString console = ConsoleText(w);
+    if (!g_state.consoleSeen && console.contains("OPENING MODEL")) {
+        g_state.consoleSeen = true;
+        Out(QString("pass %1 console shows the log").arg(g_state.pass));
+    }
+    if (g_state.acted || g_state.frames->count < 2) {
+        return;
+    }
+    if (g_state.pass == 1) {
+        g_state.acted = true;
+        // Holding the output lock keeps the next frame from starting meanwhile.
+        QMutexLocker ui(&g_state.manager->m_GLOutputUIMutex);
+        g_state.manager->Restart();
+        g_state.manager->Restart();
+        g_state.manager->Restart();
+        g_state.framesAtRestart = g_state.frames->count;
+        Out(QString("restart requested frames=%1").arg(g_state.framesAtRestart));
+    } else if (console.contains("Closing resources") && console.contains("Closing window")) {
+        g_state.acted = true;
+        Out(QString("pass %1 console shows the previous pass's closing").arg(g_state.pass));
+        w->close();
+    }
+}
+
+void StartDriver()
+{
+    auto *timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, Tick);
+    timer->start(10);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartDriver)
+
+int main(int argc, char **argv)
+{
+    XInitThreads();
+    Kelvaroz app;
+    const int result = app.execute(argc, argv);
+    Out(QString("execute returned %1").arg(result));
+    return result;
+}

@@ -1,0 +1,117 @@
+// A small X11 client for the gui tests: finds a shown window by its exact
+// title and acts on it as a window manager or a screenshot would.
+//
+//   krz_x11window size  TITLE        prints "width height"
+//   krz_x11window pixel TITLE X Y    prints "r g b" of that window pixel
+//   krz_x11window close TITLE        sends WM_DELETE_WINDOW
+//
+// Exit status: 0 done, 2 no such window, 1 usage or display error.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Windows may go away while we look at them; a failed request is not fatal here.
+int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+
+Window FindByTitle(Display *dpy, Window w, const char *title)
+{
+    XWindowAttributes attr;
+    const bool viewable = XGetWindowAttributes(dpy, w, &attr) != 0 && attr.map_state == IsViewable;
+    char *name = nullptr;
+    if (viewable && XFetchName(dpy, w, &name) != 0 && name != nullptr) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            return w;
+        }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            found = FindByTitle(dpy, children[i], title);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+int Component(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1UL) == 0) {
+        ++shift;
+    }
+    const unsigned long max = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255UL / max);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s size|pixel|close TITLE [X Y]\n", argv[0]);
+        return 1;
+    }
+    const std::string command = argv[1];
+    Display *dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) {
+        std::fprintf(stderr, "cannot open display\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    const Window w = FindByTitle(dpy, DefaultRootWindow(dpy), argv[2]);
+    if (w == 0) {
+        XCloseDisplay(dpy);
+        return 2;
+    }
+
+    int result = 0;
+    if (command == "size") {
+        XWindowAttributes attr;
+        XGetWindowAttributes(dpy, w, &attr);
+        std::printf("%d %d\n", attr.width, attr.height);
+    } else if (command == "pixel" && argc == 5) {
+        XImage *image = XGetImage(dpy, w, std::atoi(argv[3]), std::atoi(argv[4]), 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            result = 1;
+        } else {
+            const unsigned long p = XGetPixel(image, 0, 0);
+            std::printf("%d %d %d\n", Component(p, image->red_mask), Component(p, image->green_mask),
+                        Component(p, image->blue_mask));
+            XDestroyImage(image);
+        }
+    } else if (command == "close") {
+        XEvent ev;
+        std::memset(&ev, 0, sizeof(ev));
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, w, False, NoEventMask, &ev);
+        XFlush(dpy);
+    } else {
+        std::fprintf(stderr, "unknown command %s\n", command.c_str());
+        result = 1;
+    }
+    XCloseDisplay(dpy);
+    return result;
+}
