@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "support/wait.h"
 #include "support/testpaths.h"
 
 // The program as a user starts it: a copy of the staged program folder (the
@@ -103,19 +104,6 @@ QString WindowSize(const char *title)
 {
     QString out;
     return X11Window({"size", title}, &out) == 0 ? out : QString();
-}
-
-bool WaitUntil(int ms, const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (done()) {
-            return true;
-        }
-        QThread::msleep(100);
-    }
-    return done();
 }
 
 // A running program; killed when the test leaves it running.
@@ -291,18 +279,18 @@ TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
         ASSERT_TRUE(folder.Ok()) << "no staged program in " << krztest::BinDir().toStdString();
         Program program(folder.program, ProgramEnvironment());
 
-        const bool up = WaitUntil(90000, [&]() {
+        const bool up = krztest::WaitUntil([&]() {
             return program.HasLine("2   Done initializing OpenGL and OpenCL, Starting Loop..") &&
                    program.HasLine("3   Creating Interface using QT") && WindowSize(GlfwTitle) == "1600 800" &&
                    !WindowSize(MainTitle).isEmpty();
-        });
+        }, 90000, 100);
         ASSERT_TRUE(up) << "windows not up\n" << program.Dump();
 
         QString rgb;
-        EXPECT_TRUE(WaitUntil(20000, [&]() {
+        EXPECT_TRUE(krztest::WaitUntil([&]() {
             X11Window({"pixel", GlfwTitle, "1500", "700"}, &rgb);
             return IsGrey(rgb);
-        })) << "GLFW window pixel " << rgb.toStdString();
+        }, 20000, 100)) << "GLFW window pixel " << rgb.toStdString();
 
         ASSERT_EQ(X11Window({"close", closed}), 0);
         ASSERT_TRUE(program.Finish(30000)) << "the program did not end after the close\n" << program.Dump();

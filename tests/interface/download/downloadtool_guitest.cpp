@@ -1,3 +1,4 @@
+#include "support/wait.h"
 #include "interface/download/downloadtool.h"
 
 #include <functional>
@@ -19,20 +20,9 @@
 
 using krztest::HttpTestServer;
 
-namespace {
+using krztest::WaitUntil;
 
-bool WaitUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+namespace {
 
 // Acts on the next modal window of type T once it is up (polled, at most about 10 s).
 template <typename T>

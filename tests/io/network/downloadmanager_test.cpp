@@ -1,3 +1,4 @@
+#include "support/wait.h"
 #include "io/network/downloadmanager.h"
 
 #include <atomic>
@@ -19,22 +20,11 @@
 
 using krztest::HttpTestServer;
 
+using krztest::WaitUntil;
+
 namespace {
 
 // Runs the event loop until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 void Drain()
 {
     for (int i = 0; i < 20; ++i) {
