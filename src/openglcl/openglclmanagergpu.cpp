@@ -27,44 +27,47 @@ namespace {
 int g_ModelTextureCounter = 0;
 
 // Program records go without their GL programs (they leave with the context).
-void FreeList(QList<OpenGLProgram *> &list)
+template <typename Program> void Discard(Program *program)
 {
-    for (int i = list.size() - 1; i >= 0; --i) {
-        delete list.at(i);
-    }
-    list = QList<OpenGLProgram *>();
+    delete program;
 }
 
-void FreeList(QList<OpenCLProgram *> &list)
+void Discard(OpenGLCLTexture *texture)
 {
-    for (int i = list.size() - 1; i >= 0; --i) {
-        delete list.at(i);
-    }
-    list = QList<OpenCLProgram *>();
+    texture->Destroy();
+    delete texture;
 }
 
-void FreeList(QList<OpenGLCLTexture *> &list)
+template <typename T> void FreeList(QList<T *> &list)
 {
     for (int i = list.size() - 1; i >= 0; --i) {
-        if (OpenGLCLTexture *t = list.at(i)) {
-            t->Destroy();
-            delete t;
+        if (T *object = list.at(i)) {
+            Discard(object);
         }
     }
-    list = QList<OpenGLCLTexture *>();
+    list = QList<T *>();
+}
+
+// A fresh object given to setUp; one whose set-up throws is discarded before
+// the error goes on.
+template <typename T, typename SetUp> T *MakeOrDiscard(SetUp setUp)
+{
+    auto *object = new T();
+    try {
+        setUp(object);
+    } catch (...) {
+        Discard(object);
+        throw;
+    }
+    return object;
 }
 
 } // namespace
 
 OpenGLProgram *OpenGLCLManager::GetMGLProgram(QString file_vs, QString file_fs)
 {
-    auto *program = new OpenGLProgram();
-    try {
-        program->LoadProgram(file_vs, file_fs);
-    } catch (...) {
-        delete program;
-        throw;
-    }
+    auto *program =
+        MakeOrDiscard<OpenGLProgram>([&](OpenGLProgram *p) { p->LoadProgram(file_vs, file_fs); });
     m_GLProgramList.append(program);
     return program;
 }
@@ -72,13 +75,8 @@ OpenGLProgram *OpenGLCLManager::GetMGLProgram(QString file_vs, QString file_fs)
 OpenGLProgram *OpenGLCLManager::GetMGLProgram(QString file_vs, QString file_fs, QString file_gs,
                                               QString file_tcs, QString file_tes)
 {
-    auto *program = new OpenGLProgram();
-    try {
-        program->LoadProgram(file_vs, file_fs, file_gs, file_tcs, file_tes);
-    } catch (...) {
-        delete program;
-        throw;
-    }
+    auto *program = MakeOrDiscard<OpenGLProgram>(
+        [&](OpenGLProgram *p) { p->LoadProgram(file_vs, file_fs, file_gs, file_tcs, file_tes); });
     m_GLProgramList.append(program);
     return program;
 }
@@ -108,14 +106,8 @@ OpenGLCLTexture *OpenGLCLManager::GetMCLGLTexture(cTMap *map, bool rendertarget,
 OpenGLCLTexture *OpenGLCLManager::GetMCLGLLinearTexture(int width, int height, float value,
                                                         bool rendertarget, bool add)
 {
-    auto *texture = new OpenGLCLTexture();
-    try {
-        texture->Create2DRF32Linear(context, width, height, value, rendertarget);
-    } catch (...) {
-        texture->Destroy();
-        delete texture;
-        throw;
-    }
+    auto *texture = MakeOrDiscard<OpenGLCLTexture>(
+        [&](OpenGLCLTexture *t) { t->Create2DRF32Linear(context, width, height, value, rendertarget); });
     if (add) {
         m_GLCLTextureList.append(texture);
     }
@@ -136,13 +128,9 @@ void OpenGLCLManager::DestroyMCLGLTexture(OpenGLCLTexture *texture)
 
 OpenCLProgram *OpenGLCLManager::ModelGetMCLProgram(QString file, QString function)
 {
-    auto *program = new OpenCLProgram();
-    try {
-        program->LoadProgram(context, m_device, file.toStdString(), function.toStdString());
-    } catch (...) {
-        delete program;
-        throw;
-    }
+    auto *program = MakeOrDiscard<OpenCLProgram>([&](OpenCLProgram *p) {
+        p->LoadProgram(context, m_device, file.toStdString(), function.toStdString());
+    });
     m_CLProgramModelList.append(program);
     return program;
 }
@@ -152,14 +140,8 @@ OpenGLCLTexture *OpenGLCLManager::ModelGetMCLGLTexture(int width, int height, fl
 {
     std::cout << "Get Texture in OpenCL " << g_ModelTextureCounter << std::endl;
     ++g_ModelTextureCounter;
-    auto *texture = new OpenGLCLTexture();
-    try {
-        texture->Create2DRF32(context, width, height, value, rendertarget, true);
-    } catch (...) {
-        texture->Destroy();
-        delete texture;
-        throw;
-    }
+    auto *texture = MakeOrDiscard<OpenGLCLTexture>(
+        [&](OpenGLCLTexture *t) { t->Create2DRF32(context, width, height, value, rendertarget, true); });
     if (add) {
         m_GLCLTextureModelList.append(texture);
     }

@@ -8,7 +8,10 @@
 #include "io/table/matrixtable.h"
 #include "openglcl/openglclmsaarendertarget.h"
 
+#include "openglcl/managertest.h"
+
 #include "support/gltestcontext.h"
+#include "support/messagelog.h"
 #include "support/testpaths.h"
 
 #define GLFW_INCLUDE_NONE
@@ -20,8 +23,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -35,38 +36,6 @@
 #include <vector>
 
 namespace {
-
-// The manager reads kernels, fonts and assets beside the executable; the test
-// executables share one folder, linked to the staged program folder.
-void LinkProgramFolder()
-{
-    const QString here = QCoreApplication::applicationDirPath();
-    for (const char *name : {"kernels", "fonts", "assets"}) {
-        const QString link = here + "/" + name;
-        if (!QFileInfo::exists(link)) {
-            QFile::link(krztest::BinDir() + "/" + name, link);
-        }
-    }
-}
-
-bool HasMessage(const QList<LeveledMessage> &log, const QString &text, int level)
-{
-    for (const LeveledMessage &m : log) {
-        if (m.Message == text && m.Level == level) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QStringList Texts(const QList<LeveledMessage> &log)
-{
-    QStringList lines;
-    for (const LeveledMessage &m : log) {
-        lines << QString::number(m.Level) + "|" + m.Message;
-    }
-    return lines;
-}
 
 // Frame callbacks recording what each frame saw.
 struct FrameRecorder
@@ -108,15 +77,8 @@ protected:
 
     void SetUp() override
     {
-        if (Messages == nullptr) {
-            InitMessages();
-        }
-        LinkProgramFolder();
-        m.reset(new OpenGLCLManager());
-        ASSERT_EQ(m->CreateGLWindow(QPixmap()), 0) << "no GLFW window (tests run under xvfb-run)";
-        int result = -1;
-        ASSERT_NO_THROW(result = m->InitGLCL());
-        ASSERT_EQ(result, 0);
+        m.reset(krztest::StartManager());
+        ASSERT_NE(m, nullptr) << "no manager (tests run under xvfb-run)";
         glfwMakeContextCurrent(nullptr);
         GetMessages();
     }
@@ -186,7 +148,7 @@ TEST_F(ManagerGL, CallbacksRunInOrderUntilTheCloseFlag)
     ASSERT_FALSE(rec.sizes.empty());
     EXPECT_EQ(rec.sizes.front(), std::make_pair(1600, 800));
     EXPECT_EQ(rec.samples.front(), 1);
-    EXPECT_TRUE(HasMessage(GetMessages(), "Done initializing OpenGL and OpenCL, Starting Loop..", 2));
+    EXPECT_TRUE(krztest::HasMessage(GetMessages(), "Done initializing OpenGL and OpenCL, Starting Loop..", 2));
 
     // From the second frame on the target is cleared grey.
     glfwMakeContextCurrent(m->window);
@@ -318,10 +280,10 @@ TEST_F(ManagerGL, ExceptionsOfAFrameCallbackAreLoggedAndTheLoopGoesOn)
     // Each frame finished: the later callback ran every time.
     EXPECT_EQ(rec.frames.load(), 4);
     const QList<LeveledMessage> log = GetMessages();
-    EXPECT_TRUE(HasMessage(log, "Error in frame callback. Code 7", 0)) << Texts(log).join("\n").toStdString();
-    EXPECT_TRUE(HasMessage(log, "Error in frame callback: clEnqueueReadImage(-5) CL_OUT_OF_RESOURCES", 0))
-        << Texts(log).join("\n").toStdString();
-    EXPECT_TRUE(HasMessage(log, "Unknown error in frame callback.", 0));
+    EXPECT_TRUE(krztest::HasMessage(log, "Error in frame callback. Code 7", 0)) << krztest::LogLines(log).join("\n").toStdString();
+    EXPECT_TRUE(krztest::HasMessage(log, "Error in frame callback: clEnqueueReadImage(-5) CL_OUT_OF_RESOURCES", 0))
+        << krztest::LogLines(log).join("\n").toStdString();
+    EXPECT_TRUE(krztest::HasMessage(log, "Unknown error in frame callback.", 0));
     EXPECT_TRUE(m->m_GLOutputUIMutex.tryLock());
     EXPECT_TRUE(m->m_GLMutex.tryLock());
     m->m_GLMutex.unlock();

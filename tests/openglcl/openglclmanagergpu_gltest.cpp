@@ -10,6 +10,8 @@
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
 
+#include "openglcl/managertest.h"
+
 #include "support/cltest.h"
 #include "support/gltestcontext.h"
 #include "support/testpaths.h"
@@ -19,9 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <array>
@@ -30,17 +30,6 @@
 #include <vector>
 
 namespace {
-
-void LinkProgramFolder()
-{
-    const QString here = QCoreApplication::applicationDirPath();
-    for (const char *name : {"kernels", "fonts", "assets"}) {
-        const QString link = here + "/" + name;
-        if (!QFileInfo::exists(link)) {
-            QFile::link(krztest::BinDir() + "/" + name, link);
-        }
-    }
-}
 
 QString KernelFile(const QString &name)
 {
@@ -68,24 +57,7 @@ protected:
     static void SetUpTestSuite()
     {
         krztest::UseBuildTreeKernelCache();
-        if (Messages == nullptr) {
-            InitMessages();
-        }
-        LinkProgramFolder();
-        s_m = new OpenGLCLManager();
-        if (s_m->CreateGLWindow(QPixmap()) != 0) {
-            delete s_m;
-            s_m = nullptr;
-            return;
-        }
-        try {
-            if (s_m->InitGLCL() != 0) {
-                throw 0;
-            }
-        } catch (...) {
-            delete s_m;
-            s_m = nullptr;
-        }
+        s_m = krztest::StartManager();
     }
 
     static void TearDownTestSuite()

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/error/krzerror.h"
+#include "support/messagelog.h"
 #include "support/testpaths.h"
 
 namespace krztest {
@@ -67,11 +68,7 @@ inline QStringList TakeLog()
         return true;
     }();
     (void)initialised;
-    QStringList lines;
-    for (const LeveledMessage &m : GetMessages()) {
-        lines << QString::number(m.Level) + "|" + m.Message;
-    }
-    return lines;
+    return LogLines(GetMessages());
 }
 
 inline std::string Joined(const QStringList &lines)

@@ -11,28 +11,31 @@ const float kMinSegmentLength = 1e-6f;
 
 size_t Count(int n) { return n > 0 ? static_cast<size_t>(n) : 0; }
 
-void FloatAttribute(GLuint location, GLuint buffer, GLint components)
+// A buffer made from data and fed to the bound vertex array at location.
+GLuint FloatAttribute(GLuint location, const std::vector<float> &data, GLint components)
 {
+    const GLuint buffer = createBuffer(static_cast<int>(data.size()), data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(location);
+    return buffer;
 }
 
-void IntAttribute(GLuint location, GLuint buffer)
+GLuint IntAttribute(GLuint location, const std::vector<int> &data)
 {
+    const GLuint buffer = createBuffer(static_cast<int>(data.size()), data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glVertexAttribIPointer(location, 1, GL_INT, 0, nullptr);
     glEnableVertexAttribArray(location);
+    return buffer;
 }
 
-GLuint FloatBuffer(const std::vector<float> &data)
+// Makes and binds the vertex array, with the positions at location 0.
+void BeginVertexArray(GLuint &vao, GLuint &vbo, const std::vector<float> &positions)
 {
-    return createBuffer(static_cast<int>(data.size()), data.data(), GL_STATIC_DRAW);
-}
-
-GLuint IntBuffer(const std::vector<int> &data)
-{
-    return createBuffer(static_cast<int>(data.size()), data.data(), GL_STATIC_DRAW);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    vbo = FloatAttribute(0, positions, 3);
 }
 
 // The element buffer is recorded in the bound vertex array.
@@ -310,10 +313,7 @@ int OpenGLGeometry::CreateFromPoints(float *x, float *y, int length, bool with_a
 {
     Destroy();
     MakePoints(x, y, length, with_attribute);
-    glGenVertexArrays(1, &m_vao);
-    glBindVertexArray(m_vao);
-    m_vbo = FloatBuffer(m_vertexdata);
-    FloatAttribute(0, m_vbo, 3);
+    BeginVertexArray(m_vao, m_vbo, m_vertexdata);
     m_ibo = ElementBuffer(m_indices);
     FinishVertexArray();
     RememberLayout(KIND_POINTS, static_cast<int>(Count(length)), 0);
@@ -351,12 +351,8 @@ int OpenGLGeometry::CreateFrom3DPointsWithColor(float *x, float *y, float *z, fl
     }
     m_indexlength = static_cast<int>(count);
 
-    glGenVertexArrays(1, &m_vao);
-    glBindVertexArray(m_vao);
-    m_vbo = FloatBuffer(m_vertexdata);
-    FloatAttribute(0, m_vbo, 3);
-    m_vbocolor = FloatBuffer(m_colordata);
-    FloatAttribute(1, m_vbocolor, 3);
+    BeginVertexArray(m_vao, m_vbo, m_vertexdata);
+    m_vbocolor = FloatAttribute(1, m_colordata, 3);
     m_ibo = ElementBuffer(m_indices);
     FinishVertexArray();
     RememberLayout(KIND_POINTS3DCOLOR, static_cast<int>(count), 0);
@@ -365,15 +361,10 @@ int OpenGLGeometry::CreateFrom3DPointsWithColor(float *x, float *y, float *z, fl
 
 void OpenGLGeometry::UploadTriangles(bool with_origin)
 {
-    glGenVertexArrays(1, &m_vao);
-    glBindVertexArray(m_vao);
-    m_vbo = FloatBuffer(m_vertexdata);
-    FloatAttribute(0, m_vbo, 3);
-    m_tbo = FloatBuffer(m_texcoorddata);
-    FloatAttribute(1, m_tbo, 2);
+    BeginVertexArray(m_vao, m_vbo, m_vertexdata);
+    m_tbo = FloatAttribute(1, m_texcoorddata, 2);
     if (with_origin) {
-        m_vboorg2 = FloatBuffer(m_vertexorg2data);
-        FloatAttribute(2, m_vboorg2, 3);
+        m_vboorg2 = FloatAttribute(2, m_vertexorg2data, 3);
     }
     m_ibo = ElementBuffer(m_indices);
     FinishVertexArray();
@@ -426,23 +417,15 @@ int OpenGLGeometry::FillFromTrianglesWithOrigin(float *x, float *y, float *xr, f
 
 void OpenGLGeometry::UploadLines(bool with_origin)
 {
-    glGenVertexArrays(1, &m_vao);
-    glBindVertexArray(m_vao);
-    m_vbo = FloatBuffer(m_vertexdata);
-    FloatAttribute(0, m_vbo, 3);
-    m_tbo = FloatBuffer(m_texcoorddata);
-    FloatAttribute(1, m_tbo, 2);
-    m_vboorg = FloatBuffer(m_vertexorgdata);
-    FloatAttribute(2, m_vboorg, 3);
+    BeginVertexArray(m_vao, m_vbo, m_vertexdata);
+    m_tbo = FloatAttribute(1, m_texcoorddata, 2);
+    m_vboorg = FloatAttribute(2, m_vertexorgdata, 3);
     if (with_origin) {
-        m_vboorg2 = FloatBuffer(m_vertexorg2data);
-        FloatAttribute(3, m_vboorg2, 3);
+        m_vboorg2 = FloatAttribute(3, m_vertexorg2data, 3);
     }
     if (m_hasattribute) {
-        m_nbo = IntBuffer(m_numberindex);
-        IntAttribute(4, m_nbo);
-        m_abo = FloatBuffer(m_numberattributes);
-        FloatAttribute(5, m_abo, 1);
+        m_nbo = IntAttribute(4, m_numberindex);
+        m_abo = FloatAttribute(5, m_numberattributes, 1);
     }
     m_ibo = ElementBuffer(m_indices);
     FinishVertexArray();

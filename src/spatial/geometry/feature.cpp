@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-using KRZShapeMath::Distance;
 using KRZShapeMath::ToFloat;
 
 void Feature::RemoveShape(KRZShape *s)
@@ -84,51 +83,28 @@ bool Feature::Contains(KRZVector2 pos, double tolerence) const
 
 KRZVector2 Feature::GetClosestVertex(KRZVector2 pos, KRZShape **s_ret) const
 {
-    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    float bestDist = 0.0f;
-    bool taken = false;
+    KRZShapeMath::NearestAnswer nearest(pos);
     for (KRZShape *s : m_ShapeList) {
-        if (s == nullptr) {
-            continue;
-        }
-        const KRZVector2 r = s->GetClosestVertex(pos);
-        const float d = Distance(r, pos);
-        if (!taken || d < bestDist) {
-            best = r;
-            bestDist = d;
-            taken = true;
-            if (s_ret != nullptr) {
-                *s_ret = s;
-            }
+        if (s != nullptr && nearest.Offer(s->GetClosestVertex(pos)) && s_ret != nullptr) {
+            *s_ret = s;
         }
     }
-    return best;
+    return nearest.Best();
 }
 
 KRZVector2 Feature::GetClosestEdgeLocation(KRZVector2 pos, KRZShape **s_ret) const
 {
-    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    float bestDist = 0.0f;
-    bool taken = false;
+    KRZShapeMath::NearestAnswer nearest(pos);
     for (KRZShape *s : m_ShapeList) {
         if (s == nullptr) {
             continue;
         }
         const KRZVector2 r = s->GetClosestEdgeLocation(pos);
-        if (!std::isfinite(r.x) || !std::isfinite(r.y)) {
-            continue;
-        }
-        const float d = Distance(r, pos);
-        if (!taken || d < bestDist) {
-            best = r;
-            bestDist = d;
-            taken = true;
-            if (s_ret != nullptr) {
-                *s_ret = s;
-            }
+        if (std::isfinite(r.x) && std::isfinite(r.y) && nearest.Offer(r) && s_ret != nullptr) {
+            *s_ret = s;
         }
     }
-    return best;
+    return nearest.Best();
 }
 
 void Feature::AddToGlGeometryList(GLGeometryList *gl_list, int index) const
@@ -305,6 +281,11 @@ KRZPolygon *PolygonFromGDAL(const OGRPolygon *p)
     return polygon;
 }
 
+OGRPoint *PointToGDAL(const KRZPoint *p)
+{
+    return new OGRPoint(p->GetX(), p->GetY());
+}
+
 OGRLineString *LineToGDAL(KRZLine *l)
 {
     OGRLineString *line = new OGRLineString();
@@ -342,6 +323,29 @@ OGRPolygon *PolygonToGDAL(const KRZPolygon *p)
     return polygon;
 }
 
+// A set of the collection's members, each converted by part; missing members
+// are skipped.
+template <typename Multi, typename Part> Multi *MultiFromGDAL(const OGRGeometryCollection *m, Part part)
+{
+    Multi *shape = new Multi();
+    for (int i = 0; i < m->getNumGeometries(); i++) {
+        if (const OGRGeometry *member = m->getGeometryRef(i)) {
+            shape->Add(part(member));
+        }
+    }
+    return shape;
+}
+
+// A collection of count members, member i converted by part(i).
+template <typename Collection, typename Part> Collection *MultiToGDAL(int count, Part part)
+{
+    Collection *g = new Collection();
+    for (int i = 0; i < count; i++) {
+        g->addGeometryDirectly(part(i));
+    }
+    return g;
+}
+
 } // namespace
 
 int ShapeTypeFromOGR(OGRwkbGeometryType type)
@@ -375,36 +379,15 @@ KRZShape *FromGDALShape(OGRGeometry *g)
         return LineFromGDAL(g->toLineString());
     case wkbPolygon:
         return PolygonFromGDAL(g->toPolygon());
-    case wkbMultiPoint: {
-        const OGRMultiPoint *m = g->toMultiPoint();
-        KRZMultiPoint *shape = new KRZMultiPoint();
-        for (int i = 0; i < m->getNumGeometries(); i++) {
-            if (const OGRGeometry *member = m->getGeometryRef(i)) {
-                shape->Add(PointFromGDAL(member->toPoint()));
-            }
-        }
-        return shape;
-    }
-    case wkbMultiLineString: {
-        const OGRMultiLineString *m = g->toMultiLineString();
-        KRZMultiLine *shape = new KRZMultiLine();
-        for (int i = 0; i < m->getNumGeometries(); i++) {
-            if (const OGRGeometry *member = m->getGeometryRef(i)) {
-                shape->Add(LineFromGDAL(member->toLineString()));
-            }
-        }
-        return shape;
-    }
-    case wkbMultiPolygon: {
-        const OGRMultiPolygon *m = g->toMultiPolygon();
-        KRZMultiPolygon *shape = new KRZMultiPolygon();
-        for (int i = 0; i < m->getNumGeometries(); i++) {
-            if (const OGRGeometry *member = m->getGeometryRef(i)) {
-                shape->Add(PolygonFromGDAL(member->toPolygon()));
-            }
-        }
-        return shape;
-    }
+    case wkbMultiPoint:
+        return MultiFromGDAL<KRZMultiPoint>(g->toMultiPoint(),
+                                            [](const OGRGeometry *m) { return PointFromGDAL(m->toPoint()); });
+    case wkbMultiLineString:
+        return MultiFromGDAL<KRZMultiLine>(g->toMultiLineString(),
+                                           [](const OGRGeometry *m) { return LineFromGDAL(m->toLineString()); });
+    case wkbMultiPolygon:
+        return MultiFromGDAL<KRZMultiPolygon>(g->toMultiPolygon(),
+                                              [](const OGRGeometry *m) { return PolygonFromGDAL(m->toPolygon()); });
     default:
         return nullptr;
     }
@@ -413,37 +396,24 @@ KRZShape *FromGDALShape(OGRGeometry *g)
 OGRGeometry *ToGDALShape(KRZShape *s)
 {
     switch (s->GetType()) {
-    case SHAPE_POINT: {
-        const KRZPoint *p = static_cast<KRZPoint *>(s);
-        return new OGRPoint(p->GetX(), p->GetY());
-    }
+    case SHAPE_POINT:
+        return PointToGDAL(static_cast<KRZPoint *>(s));
     case SHAPE_LINE:
         return LineToGDAL(static_cast<KRZLine *>(s));
     case SHAPE_POLYGON:
         return PolygonToGDAL(static_cast<KRZPolygon *>(s));
     case SHAPE_MULTIPOINT: {
         const KRZMultiPoint *m = static_cast<KRZMultiPoint *>(s);
-        OGRMultiPoint *g = new OGRMultiPoint();
-        for (int i = 0; i < m->GetPointCount(); i++) {
-            g->addGeometryDirectly(new OGRPoint(m->GetPoint(i)->GetX(), m->GetPoint(i)->GetY()));
-        }
-        return g;
+        return MultiToGDAL<OGRMultiPoint>(m->GetPointCount(), [m](int i) { return PointToGDAL(m->GetPoint(i)); });
     }
     case SHAPE_MULTILINE: {
         const KRZMultiLine *m = static_cast<KRZMultiLine *>(s);
-        OGRMultiLineString *g = new OGRMultiLineString();
-        for (int i = 0; i < m->GetLineCount(); i++) {
-            g->addGeometryDirectly(LineToGDAL(m->GetLine(i)));
-        }
-        return g;
+        return MultiToGDAL<OGRMultiLineString>(m->GetLineCount(), [m](int i) { return LineToGDAL(m->GetLine(i)); });
     }
     case SHAPE_MULTIPOLYGON: {
         const KRZMultiPolygon *m = static_cast<KRZMultiPolygon *>(s);
-        OGRMultiPolygon *g = new OGRMultiPolygon();
-        for (int i = 0; i < m->GetPolygonCount(); i++) {
-            g->addGeometryDirectly(PolygonToGDAL(m->GetPolygon(i)));
-        }
-        return g;
+        return MultiToGDAL<OGRMultiPolygon>(m->GetPolygonCount(),
+                                            [m](int i) { return PolygonToGDAL(m->GetPolygon(i)); });
     }
     default:
         return nullptr;

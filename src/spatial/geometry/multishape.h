@@ -34,19 +34,11 @@ template <typename Part> bool Contains(const std::vector<Part *> &parts, KRZVect
 
 template <typename Part, typename Query> KRZVector2 Nearest(const std::vector<Part *> &parts, KRZVector2 pos, Query query)
 {
-    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    float bestDist = 0.0f;
-    bool taken = false;
+    KRZShapeMath::NearestAnswer nearest(pos);
     for (Part *p : parts) {
-        const KRZVector2 r = query(p);
-        const float d = KRZShapeMath::Distance(r, pos);
-        if (!taken || d < bestDist) {
-            best = r;
-            bestDist = d;
-            taken = true;
-        }
+        nearest.Offer(query(p));
     }
-    return best;
+    return nearest.Best();
 }
 
 template <typename Part> KRZVector2 ClosestVertex(const std::vector<Part *> &parts, KRZVector2 pos)
@@ -64,23 +56,16 @@ KRZVector2 ClosestVertexP(const std::vector<Part *> &parts, KRZVector2 pos, doub
 {
     KRZShapeMath::SetIfGiven(x1, nullptr);
     KRZShapeMath::SetIfGiven(y1, nullptr);
-    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    float bestDist = 0.0f;
-    bool taken = false;
+    KRZShapeMath::NearestAnswer nearest(pos);
     for (Part *p : parts) {
         double *px = nullptr;
         double *py = nullptr;
-        const KRZVector2 r = p->GetClosestVertexP(pos, &px, &py);
-        const float d = KRZShapeMath::Distance(r, pos);
-        if (!taken || d < bestDist) {
-            best = r;
-            bestDist = d;
-            taken = true;
+        if (nearest.Offer(p->GetClosestVertexP(pos, &px, &py))) {
             KRZShapeMath::SetIfGiven(x1, px);
             KRZShapeMath::SetIfGiven(y1, py);
         }
     }
-    return best;
+    return nearest.Best();
 }
 
 template <typename Part>
@@ -91,24 +76,17 @@ KRZVector2 ClosestEdgeLocationP(const std::vector<Part *> &parts, KRZVector2 pos
     KRZShapeMath::SetIfGiven(y1, nullptr);
     KRZShapeMath::SetIfGiven(x2, nullptr);
     KRZShapeMath::SetIfGiven(y2, nullptr);
-    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    float bestDist = 0.0f;
-    bool taken = false;
+    KRZShapeMath::NearestAnswer nearest(pos);
     for (Part *p : parts) {
         double *a[4] = {nullptr, nullptr, nullptr, nullptr};
-        const KRZVector2 r = p->GetClosestEdgeLocationP(pos, &a[0], &a[1], &a[2], &a[3]);
-        const float d = KRZShapeMath::Distance(r, pos);
-        if (!taken || d < bestDist) {
-            best = r;
-            bestDist = d;
-            taken = true;
+        if (nearest.Offer(p->GetClosestEdgeLocationP(pos, &a[0], &a[1], &a[2], &a[3]))) {
             KRZShapeMath::SetIfGiven(x1, a[0]);
             KRZShapeMath::SetIfGiven(y1, a[1]);
             KRZShapeMath::SetIfGiven(x2, a[2]);
             KRZShapeMath::SetIfGiven(y2, a[3]);
         }
     }
-    return best;
+    return nearest.Best();
 }
 
 // Releases every part with its own Destroy() and deletes it.

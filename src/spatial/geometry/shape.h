@@ -91,6 +91,36 @@ inline void SetIfGiven(double **out, double *value)
     }
 }
 
+// A search for the answer nearest to pos: the first answer offered is taken
+// and a later one replaces it only when strictly nearer.
+class NearestAnswer
+{
+public:
+    explicit NearestAnswer(KRZVector2 pos) : m_Pos(pos) {}
+
+    // True when r is taken as the answer so far.
+    bool Offer(KRZVector2 r)
+    {
+        const float d = Distance(r, m_Pos);
+        if (m_Taken && !(d < m_Dist)) {
+            return false;
+        }
+        m_Best = r;
+        m_Dist = d;
+        m_Taken = true;
+        return true;
+    }
+
+    // (NotFound, NotFound) while nothing was taken.
+    KRZVector2 Best() const { return m_Best; }
+
+private:
+    KRZVector2 m_Pos;
+    KRZVector2 m_Best{NotFound, NotFound};
+    float m_Dist = 0.0f;
+    bool m_Taken = false;
+};
+
 // Searches over interleaved vertices x0, y0, x1, y1, ..., the first
 // candidate taken and a later one only when strictly nearer.
 

@@ -7,6 +7,7 @@
 
 #include "common/error/krzerror.h"
 #include "interface/settings/generalsettingsmanager.h"
+#include "support/messagelog.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-bool Logged(const QList<LeveledMessage> &log, const QString &text, int level)
-{
-    for (const LeveledMessage &m : log) {
-        if (m.Message == text && m.Level == level) {
-            return true;
-        }
-    }
-    return false;
 }
 
 struct Lookup
@@ -205,14 +196,14 @@ TEST(GeneralSettings, MissingOrUnwritableFiles)
 
         GeneralSettingsManager store;
         store.SetFile(path);
-        EXPECT_TRUE(Logged(GetMessages(), "No settings file exists", 3));
+        EXPECT_TRUE(krztest::HasMessage(GetMessages(), "No settings file exists", 3));
         bool ok = true;
         EXPECT_EQ(store.GetSetting(gpu, &ok), QString());
         EXPECT_FALSE(ok);
 
         store.SetSetting(gpu, "dev");
         const QList<LeveledMessage> log = GetMessages();
-        EXPECT_EQ(Logged(log, "Could not write settings file", 0), !c.writable);
+        EXPECT_EQ(krztest::HasMessage(log, "Could not write settings file", 0), !c.writable);
         // Memory keeps the new value even when the file could not take it.
         EXPECT_EQ(store.GetSetting(gpu), "dev");
         if (c.writable) {

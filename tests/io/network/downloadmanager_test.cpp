@@ -87,11 +87,22 @@ protected:
         server.reset();
     }
 
-    DownloadTask *NewTask(const QString &path)
+    // A task for path; with rec, all its callbacks go to rec.
+    DownloadTask *NewTask(const QString &path, Recorder *rec = nullptr)
     {
         auto *t = new DownloadTask(server->Url(path));
         tasks << t;
+        if (rec != nullptr) {
+            rec->BindAll(t);
+        }
         return t;
+    }
+
+    // Queues t and waits for the first finish rec hears of.
+    bool QueueAndAwaitFinish(DownloadTask *t, const Recorder &rec)
+    {
+        dm->AddDownload(t);
+        return WaitUntil([&] { return rec.finishes > 0; });
     }
 
     bool Finished(DownloadTask *t) { return t->Download != nullptr && t->Download->isFinished(); }
@@ -104,10 +115,8 @@ protected:
 TEST_F(DownloadManagerTest, QueuedDownloadReportsStartProgressAndOneFinishWithTheBody)
 {
     Recorder rec;
-    DownloadTask *t = NewTask("/ok");
-    rec.BindAll(t);
-    dm->AddDownload(t);
-    ASSERT_TRUE(WaitUntil([&] { return rec.finishes > 0; }));
+    DownloadTask *t = NewTask("/ok", &rec);
+    ASSERT_TRUE(QueueAndAwaitFinish(t, rec));
     Drain();
 
     EXPECT_EQ(rec.finishes, 1);
@@ -179,10 +188,8 @@ TEST_F(DownloadManagerTest, MissingCallbacksAreSkipped)
 TEST_F(DownloadManagerTest, ChunkedBodyHasUnknownTotal)
 {
     Recorder rec;
-    DownloadTask *t = NewTask("/chunked");
-    rec.BindAll(t);
-    dm->AddDownload(t);
-    ASSERT_TRUE(WaitUntil([&] { return rec.finishes > 0; }));
+    DownloadTask *t = NewTask("/chunked", &rec);
+    ASSERT_TRUE(QueueAndAwaitFinish(t, rec));
     ASSERT_FALSE(rec.totals.isEmpty());
     EXPECT_EQ(rec.totals.first(), -1);
     EXPECT_EQ(t->m_Data, HttpTestServer::ChunkedBody());
@@ -203,6 +210,28 @@ const char *ModeName(Mode m)
     return "";
 }
 
+// Hands t to a thread that asks for it and waits there, the manager's thread
+// serving it; then, still on that thread, runs after. False when the waiting
+// did not return in time.
+bool WaitFromOtherThread(DownloadManager *dm, DownloadTask *t, const std::function<void()> &after = {})
+{
+    std::atomic<bool> returned{false};
+    t->moveToThread(nullptr);
+    QThread *worker = QThread::create([&] {
+        t->moveToThread(QThread::currentThread());
+        dm->AddDownloadAndWait(t);
+        if (after) {
+            after();
+        }
+        returned = true;
+    });
+    worker->start();
+    const bool done = WaitUntil([&] { return returned.load(); }, 30000);
+    worker->wait();
+    delete worker;
+    return done;
+}
+
 // Runs one request in the given mode and returns once it has ended.
 void RunRequest(DownloadManager *dm, DownloadTask *t, Mode mode)
 {
@@ -214,21 +243,9 @@ void RunRequest(DownloadManager *dm, DownloadTask *t, Mode mode)
     case Mode::WaitOwnThread:
         dm->AddDownloadAndWait(t);
         break;
-    case Mode::WaitOtherThread: {
-        // The task is handed to a thread that asks for it; the manager's thread serves it.
-        std::atomic<bool> returned{false};
-        t->moveToThread(nullptr);
-        QThread *worker = QThread::create([&] {
-            t->moveToThread(QThread::currentThread());
-            dm->AddDownloadAndWait(t);
-            returned = true;
-        });
-        worker->start();
-        WaitUntil([&] { return returned.load(); }, 30000);
-        worker->wait();
-        delete worker;
+    case Mode::WaitOtherThread:
+        WaitFromOtherThread(dm, t);
         break;
-    }
     }
 }
 
@@ -248,8 +265,7 @@ TEST_F(DownloadManagerTest, HttpErrorsFinishOnceWithTheErrorAndStatus)
         for (Mode mode : {Mode::Queued, Mode::WaitOtherThread, Mode::WaitOwnThread}) {
             SCOPED_TRACE(std::string(c.path) + ", " + ModeName(mode));
             Recorder rec;
-            DownloadTask *t = NewTask(c.path);
-            rec.BindAll(t);
+            DownloadTask *t = NewTask(c.path, &rec);
             RunRequest(dm, t, mode);
             Drain();
             ASSERT_NE(t->Download, nullptr);
@@ -277,8 +293,7 @@ TEST_F(DownloadManagerTest, RedirectsAreFollowedOrEndInAnError)
         for (Mode mode : {Mode::Queued, Mode::WaitOwnThread}) {
             SCOPED_TRACE(std::string(c.path) + ", " + ModeName(mode));
             Recorder rec;
-            DownloadTask *t = NewTask(c.path);
-            rec.BindAll(t);
+            DownloadTask *t = NewTask(c.path, &rec);
             RunRequest(dm, t, mode);
             Drain();
             EXPECT_EQ(rec.finishes, 1);
@@ -293,15 +308,13 @@ TEST_F(DownloadManagerTest, RedirectsAreFollowedOrEndInAnError)
 TEST_F(DownloadManagerTest, AbortFromProgressFinishesOnceCancelled)
 {
     Recorder rec;
-    DownloadTask *t = NewTask("/slow");
-    rec.BindAll(t);
+    DownloadTask *t = NewTask("/slow", &rec);
     rec.onProgress = [](DownloadTask *task) {
         if (task->bytes_received > 0) {
             task->Download->abort();
         }
     };
-    dm->AddDownload(t);
-    ASSERT_TRUE(WaitUntil([&] { return rec.finishes > 0; }));
+    ASSERT_TRUE(QueueAndAwaitFinish(t, rec));
     Drain();
     EXPECT_EQ(rec.finishes, 1);
     EXPECT_EQ(rec.finishError, QNetworkReply::OperationCanceledError);
@@ -310,10 +323,8 @@ TEST_F(DownloadManagerTest, AbortFromProgressFinishesOnceCancelled)
 TEST_F(DownloadManagerTest, ShortBodyIsAnError)
 {
     Recorder rec;
-    DownloadTask *t = NewTask("/short");
-    rec.BindAll(t);
-    dm->AddDownload(t);
-    ASSERT_TRUE(WaitUntil([&] { return rec.finishes > 0; }));
+    DownloadTask *t = NewTask("/short", &rec);
+    ASSERT_TRUE(QueueAndAwaitFinish(t, rec));
     EXPECT_NE(rec.finishError, QNetworkReply::NoError);
 }
 
@@ -323,8 +334,7 @@ TEST_F(DownloadManagerTest, WaitingForAnUnansweredRequestGivesUpAtTheLimit)
     for (Mode mode : {Mode::WaitOtherThread, Mode::WaitOwnThread}) {
         SCOPED_TRACE(ModeName(mode));
         Recorder rec;
-        DownloadTask *t = NewTask("/hang");
-        rec.BindAll(t);
+        DownloadTask *t = NewTask("/hang", &rec);
         QElapsedTimer clock;
         clock.start();
         RunRequest(dm, t, mode);
@@ -340,23 +350,13 @@ TEST_F(DownloadManagerTest, WaitingForAnUnansweredRequestGivesUpAtTheLimit)
 TEST_F(DownloadManagerTest, WaitingFromAnotherThreadReturnsAfterTheFinishCallback)
 {
     Recorder rec;
-    DownloadTask *t = NewTask("/ok");
-    rec.BindAll(t);
-    std::atomic<bool> returned{false};
+    DownloadTask *t = NewTask("/ok", &rec);
     int finishesSeen = -1;
     QByteArray dataSeen;
-    t->moveToThread(nullptr);
-    QThread *worker = QThread::create([&] {
-        t->moveToThread(QThread::currentThread());
-        dm->AddDownloadAndWait(t);
+    ASSERT_TRUE(WaitFromOtherThread(dm, t, [&] {
         finishesSeen = rec.finishes;
         dataSeen = t->m_Data;
-        returned = true;
-    });
-    worker->start();
-    ASSERT_TRUE(WaitUntil([&] { return returned.load(); }, 30000));
-    worker->wait();
-    delete worker;
+    }));
     EXPECT_EQ(finishesSeen, 1);
     EXPECT_EQ(dataSeen, HttpTestServer::OkBody());
     EXPECT_EQ(t->thread(), QThread::currentThread());
@@ -365,8 +365,7 @@ TEST_F(DownloadManagerTest, WaitingFromAnotherThreadReturnsAfterTheFinishCallbac
 TEST_F(DownloadManagerTest, WaitingOnTheManagersThreadRunsNoEventLoop)
 {
     Recorder rec;
-    DownloadTask *t = NewTask("/ok");
-    rec.BindAll(t);
+    DownloadTask *t = NewTask("/ok", &rec);
     bool timerFired = false;
     QTimer::singleShot(0, [&] { timerFired = true; });
 
@@ -383,8 +382,7 @@ TEST_F(DownloadManagerTest, WaitingOnTheManagersThreadRunsNoEventLoop)
 
     // The network thread is reused by the next waiting request.
     Recorder again;
-    DownloadTask *t2 = NewTask("/ok");
-    again.BindAll(t2);
+    DownloadTask *t2 = NewTask("/ok", &again);
     dm->AddDownloadAndWait(t2);
     EXPECT_EQ(again.finishes, 1);
     EXPECT_EQ(t2->m_Data, HttpTestServer::OkBody());
@@ -434,10 +432,8 @@ TEST_F(DownloadManagerTest, CredentialsAndTimeoutAreNotSent)
     tasks << cred;
     cred->SetCallBackFinished(&Recorder::OnFinish, &credRec);
 
-    dm->AddDownload(plain);
-    ASSERT_TRUE(WaitUntil([&] { return plainRec.finishes > 0; }));
-    dm->AddDownload(cred);
-    ASSERT_TRUE(WaitUntil([&] { return credRec.finishes > 0; }));
+    ASSERT_TRUE(QueueAndAwaitFinish(plain, plainRec));
+    ASSERT_TRUE(QueueAndAwaitFinish(cred, credRec));
 
     const QList<QByteArray> heads = server->Requests();
     ASSERT_EQ(heads.size(), 2);

@@ -4,6 +4,7 @@
 #include "openglcl/openglclmsaarendertarget.h"
 
 #include "support/gltestcontext.h"
+#include "support/messagelog.h"
 #include "support/testpaths.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@ namespace {
 const KRZVector4 kWhite(1, 1, 1, 1);
 const int kW = 200;
 const int kH = 100;
-
-bool HasMessage(const QList<LeveledMessage> &log, const QString &text, int level)
-{
-    for (const LeveledMessage &m : log) {
-        if (m.Message == text && m.Level == level) {
-            return true;
-        }
-    }
-    return false;
-}
 
 class TextPainterGL : public krztest::GLTest
 {
@@ -115,8 +106,8 @@ Box LitBox(const krztest::RGBA8Image &p)
 
 TEST_F(TextPainterGL, StartUpLoadsTheMainFontAndAllAsciiGlyphs)
 {
-    EXPECT_TRUE(HasMessage(s_startLog, "Loading Freetype Font Library and Fonts", 3));
-    EXPECT_TRUE(HasMessage(s_startLog, "Loading Font: " + krztest::BinDir() + "/fonts/roboto/Roboto-Regular.ttf", 3));
+    EXPECT_TRUE(krztest::HasMessage(s_startLog, "Loading Freetype Font Library and Fonts", 3));
+    EXPECT_TRUE(krztest::HasMessage(s_startLog, "Loading Font: " + krztest::BinDir() + "/fonts/roboto/Roboto-Regular.ttf", 3));
     ASSERT_NE(Painter().m_MainFont, nullptr);
     ASSERT_EQ(Painter().m_Fonts.size(), 1);
     EXPECT_EQ(Painter().m_Fonts[0], Painter().m_MainFont);
@@ -156,7 +147,7 @@ TEST_F(TextPainterGL, MissingFontLogsAndThrows)
             thrown = code;
         }
         EXPECT_EQ(thrown, 1) << r.name;
-        EXPECT_TRUE(HasMessage(GetMessages(), "ERROR::FREETYPE: Failed to load font", 0)) << r.name;
+        EXPECT_TRUE(krztest::HasMessage(GetMessages(), "ERROR::FREETYPE: Failed to load font", 0)) << r.name;
         painter.Destroy();
     }
 }
@@ -178,7 +169,7 @@ TEST_F(TextPainterGL, MissingTextShadersLogTheFileAndThrow)
         thrown = code;
     }
     EXPECT_EQ(thrown, 5);
-    EXPECT_TRUE(HasMessage(GetMessages(), "Unable to open file " + program.path() + "/kernels/UITextDraw.vert", 0));
+    EXPECT_TRUE(krztest::HasMessage(GetMessages(), "Unable to open file " + program.path() + "/kernels/UITextDraw.vert", 0));
     // The font loaded before the failure is freed with the painter.
     EXPECT_EQ(painter.m_Fonts.size(), 1);
     painter.UpdateRenderTargetProperties(m_target.fb_MSAAId, kW, kH);

@@ -53,21 +53,12 @@ template <typename Query>
 KRZVector2 NearestOverLayers(const QList<ShapeLayer *> &layers, KRZVector2 pos, ShapeLayer **l_ret,
                              Feature **f_ret, KRZShape **s_ret, Query query)
 {
-    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    float bestDist = 0.0f;
-    bool taken = false;
+    KRZShapeMath::NearestAnswer nearest(pos);
     for (ShapeLayer *l : layers) {
         Feature *f = nullptr;
         KRZShape *s = nullptr;
         const KRZVector2 r = query(l, &f, &s);
-        const float d = KRZShapeMath::Distance(r, pos);
-        if (!std::isfinite(d)) {
-            continue;
-        }
-        if (!taken || d < bestDist) {
-            best = r;
-            bestDist = d;
-            taken = true;
+        if (std::isfinite(KRZShapeMath::Distance(r, pos)) && nearest.Offer(r)) {
             if (l_ret != nullptr) {
                 *l_ret = l;
             }
@@ -79,7 +70,7 @@ KRZVector2 NearestOverLayers(const QList<ShapeLayer *> &layers, KRZVector2 pos, 
             }
         }
     }
-    return best;
+    return nearest.Best();
 }
 
 } // namespace

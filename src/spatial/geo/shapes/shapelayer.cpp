@@ -461,20 +461,11 @@ template <typename Query>
 KRZVector2 NearestOverFeatures(const QList<Feature *> &features, KRZVector2 pos, Feature **f_ret, KRZShape **s_ret,
                                Query query)
 {
-    KRZVector2 best(KRZShapeMath::NotFound, KRZShapeMath::NotFound);
-    float bestDist = 0.0f;
-    bool taken = false;
+    KRZShapeMath::NearestAnswer nearest(pos);
     for (Feature *f : features) {
         KRZShape *s = nullptr;
         const KRZVector2 r = query(f, &s);
-        const float d = KRZShapeMath::Distance(r, pos);
-        if (!std::isfinite(d)) {
-            continue;
-        }
-        if (!taken || d < bestDist) {
-            best = r;
-            bestDist = d;
-            taken = true;
+        if (std::isfinite(KRZShapeMath::Distance(r, pos)) && nearest.Offer(r)) {
             if (f_ret != nullptr) {
                 *f_ret = f;
             }
@@ -483,7 +474,7 @@ KRZVector2 NearestOverFeatures(const QList<Feature *> &features, KRZVector2 pos,
             }
         }
     }
-    return best;
+    return nearest.Best();
 }
 
 } // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/error/krzerror.h"
+#include "openglcl/openglclmanager.h"
+
+#include "support/testpaths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+
+namespace krztest {
+
+// The manager reads kernels, fonts and assets beside the executable; the test
+// executables share one folder, linked to the staged program folder.
+inline void LinkProgramFolder()
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const char *name : {"kernels", "fonts", "assets"}) {
+        const QString link = here + "/" + name;
+        if (!QFileInfo::exists(link)) {
+            QFile::link(krztest::BinDir() + "/" + name, link);
+        }
+    }
+}
+
+// A manager with its window and its GL and OpenCL set up, the log and the
+// program folder ready; null, the manager freed, where a step fails.
+inline OpenGLCLManager *StartManager()
+{
+    if (Messages == nullptr) {
+        InitMessages();
+    }
+    LinkProgramFolder();
+    auto *m = new OpenGLCLManager();
+    if (m->CreateGLWindow(QPixmap()) != 0) {
+        delete m;
+        return nullptr;
+    }
+    try {
+        if (m->InitGLCL() == 0) {
+            return m;
+        }
+    } catch (...) {
+    }
+    delete m;
+    return nullptr;
+}
+
+} // namespace krztest
