@@ -22,10 +22,15 @@ namespace {
 
 const int Size = 8192;
 
+// Empty when the file could not be written: timings of a broken file mean nothing.
 QString WriteBenchRaster(const QString &path)
 {
     GDALDataset *ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.toUtf8().constData(), Size, Size,
                                                                                1, GDT_Float32, nullptr);
+    if (ds == nullptr) {
+        return QString();
+    }
+    bool written = true;
     GDALRasterBand *band = ds->GetRasterBand(1);
     band->SetNoDataValue(-9999.0);
     std::mt19937 random(7);
@@ -36,10 +41,11 @@ QString WriteBenchRaster(const QString &path)
             const float v = value(random);
             c = v < 100.0f ? -9999.0f : v;
         }
-        band->RasterIO(GF_Write, 0, r, Size, 1, row.data(), Size, 1, GDT_Float32, 0, 0, nullptr);
+        written = written &&
+                  band->RasterIO(GF_Write, 0, r, Size, 1, row.data(), Size, 1, GDT_Float32, 0, 0, nullptr) == CE_None;
     }
     GDALClose(ds);
-    return path;
+    return written ? path : QString();
 }
 
 double MedianSeconds(const std::function<void()> &run)
@@ -66,19 +72,28 @@ void BM_ReadRasterAgainstPlainGDAL(benchmark::State &state)
     }
     QTemporaryDir dir;
     const QString path = WriteBenchRaster(dir.path() + "/bench.tif");
+    if (path.isEmpty()) {
+        state.SkipWithError("the benchmark raster could not be written");
+        return;
+    }
     for (auto _ : state) {
         const double ours = MedianSeconds([&] {
             cTMap map = readRaster(path);
             benchmark::DoNotOptimize(map.data.data());
         });
+        bool plainRead = true;
         const double plain = MedianSeconds([&] {
             GDALDataset *ds = static_cast<GDALDataset *>(GDALOpen(path.toUtf8().constData(), GA_ReadOnly));
             std::vector<float> cells(static_cast<size_t>(Size) * Size);
-            ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, Size, Size, cells.data(), Size, Size, GDT_Float32, 0, 0,
-                                           nullptr);
+            plainRead = plainRead && ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, Size, Size, cells.data(), Size,
+                                                                    Size, GDT_Float32, 0, 0, nullptr) == CE_None;
             benchmark::DoNotOptimize(cells.data());
             GDALClose(ds);
         });
+        if (!plainRead) {
+            state.SkipWithError("the plain GDAL read failed");
+            return;
+        }
         std::printf("readRaster %.3f s, plain GDAL %.3f s, ratio %.3f\n", ours, plain, ours / plain);
         state.counters["readRaster_s"] = ours;
         state.counters["gdal_s"] = plain;

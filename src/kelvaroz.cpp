@@ -236,6 +236,10 @@ void Kelvaroz::ClosePass(bool initialized)
 
 void Kelvaroz::OnGLCLFrame()
 {
-    m_model->OnStep();
-    m_model->OnDraw();
+    processTimeStep();
+    renderFrame();
 }
+
+void Kelvaroz::processTimeStep() { m_model->OnStep(); }
+
+void Kelvaroz::renderFrame() { m_model->OnDraw(); }

@@ -27,6 +27,9 @@ public:
 
     // The first frame callback: the model's step, then its draw.
     void OnGLCLFrame();
+    // The two halves of a frame: the model's step and its draw.
+    void processTimeStep();
+    void renderFrame();
 
 private:
     // The guarded initialisation of a pass; failures throw.

@@ -214,8 +214,11 @@ QString Quoted(const QString &text) { return QRegularExpression::escape(text); }
 }
 
 const QStringList StartUpLines = {
-    "2   ============================", "2   =      Kelvaroz Model       ", "3   Initiated Messages",
-    "3   Updating console",            "test 1",
+    "2   ============================", "2   =      Kelvaroz Model       ",
+    "2   = Opening main structure    ",  "2   =                           ",
+    "2   ============================", "2   ",
+    "3   Initiated Messages",          "3   Updating console",
+    "3   No settings file exists",     "test 1",
     "3   environment variable PROJ_LIB ", "3   No proj.db found, so setting environment variable PROJ_LIB",
     "3   Found proj\\.db",               "test 2",
     "test 3",                          "test 3\\.5",

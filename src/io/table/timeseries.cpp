@@ -17,7 +17,9 @@ namespace
 [[noreturn]] void Fail(const QString &file, int line, const QString &what)
 {
     if (line > 0) {
-        AddMessage(QStringLiteral("Error in time series file %1, line %2: %3").arg(file).arg(line).arg(what), 0);
+        // One arg call: a "%1" inside the file name must not take the line number.
+        AddMessage(QStringLiteral("Error in time series file %1, line %2: %3").arg(file, QString::number(line), what),
+                   0);
     } else {
         AddMessage(QStringLiteral("Error in time series file %1: %2").arg(file, what), 0);
     }

@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -475,6 +481,41 @@ TEST_F(LasRead, BadInputGivesOneMessageAndNull)
         EXPECT_TRUE(errors[0].contains(c.reason)) << errors[0].toStdString();
     }
 }
+
+#ifndef KRZ_SANITIZE
+// Run in a child whose address space is capped a little above its present
+// size, so that sizing the cloud fails at once instead of filling the memory.
+bool AllocationFailureCase(const QString &path)
+{
+    long pages = 0;
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
+        return false;
+    }
+    std::fclose(statm);
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+    struct rlimit limit = {cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        return false;
+    }
+    std::unique_ptr<PointCloud> pc(ReadPointCloud(path));
+    const QStringList errors = TakeErrors();
+    for (const QString &e : errors) {
+        std::cerr << "logged: " << e.toStdString() << std::endl;
+    }
+    return pc == nullptr && errors.size() == 1 && errors[0].contains(path) && errors[0].contains("not enough memory");
+}
+
+// The largest count the reader accepts, in a file of two records.
+TEST_F(LasRead, AllocationFailureGivesOneMessageAndNull)
+{
+    File f = OnePoint(4, 6);
+    f.headerCount = INT_MAX;
+    const QString path = Write("huge.las", lastest::Build(f));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(AllocationFailureCase(path) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // Every cut of a file with records before and after its points reads as a
 // cloud or fails with one message.

@@ -158,6 +158,19 @@ TEST_F(TimeSeriesTest, Failures)
     }
 }
 
+TEST_F(TimeSeriesTest, FailureMessageKeepsPercentSignsOfTheFileName)
+{
+    // A file name that holds a placeholder of its own must come out as it is.
+    const QString path = Write("rain%1.txt", "t\n2\ntime\nrain\nx 1\n");
+    TimeSeries ts;
+    GetMessages();
+    EXPECT_THROW(ts.LoadFromFile(path, false, false, 1.0), int);
+    const QList<LeveledMessage> messages = GetMessages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.at(1).Message, QStringLiteral("Error in time series file ") + path +
+                                          QStringLiteral(", line 5: the time \"x\" is not a number"));
+}
+
 TimeSeries Series(std::initializer_list<std::pair<float, float>> records, float mult = 1.0f)
 {
     TimeSeries ts;
