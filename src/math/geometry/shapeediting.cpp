@@ -82,6 +82,44 @@ void AddFeatureWithValues(ShapeLayer *l, Feature *f, const QList<QString> &value
     }
 }
 
+// Adds shape to f, or else hands feature to addFeature.
+template <typename AddFeature> void PutIn(Feature *f, KRZShape *shape, Feature *feature, AddFeature addFeature)
+{
+    if (shape != nullptr) {
+        if (f != nullptr) {
+            f->AddShape(shape);
+        }
+    } else if (feature != nullptr) {
+        addFeature(feature);
+    }
+}
+
+// Takes shape out of f, or else feature out of l.
+void TakeOut(ShapeLayer *l, Feature *f, KRZShape *shape, Feature *feature)
+{
+    if (shape != nullptr) {
+        if (f != nullptr) {
+            f->RemoveShape(shape);
+        }
+    } else if (feature != nullptr) {
+        l->RemoveFeature(feature);
+    }
+}
+
+// Puts the second shape in place of the first in f, or else the second feature
+// in place of the first in l.
+void PutInPlace(ShapeLayer *l, Feature *f, KRZShape *shapeFrom, KRZShape *shapeTo, Feature *featureFrom,
+                Feature *featureTo)
+{
+    if (shapeFrom != nullptr && shapeTo != nullptr) {
+        if (f != nullptr) {
+            f->ReplaceShape(shapeFrom, shapeTo);
+        }
+    } else if (featureFrom != nullptr && featureTo != nullptr) {
+        l->ReplaceFeature(featureFrom, featureTo);
+    }
+}
+
 } // namespace
 
 void ApplyShapeLayerChange(ShapeFile *sf, ShapeLayerChange change)
@@ -93,31 +131,14 @@ void ApplyShapeLayerChange(ShapeFile *sf, ShapeLayerChange change)
     Feature *f = FeatureOf(l, change);
     switch (change.Type) {
     case 1:
-        if (change.shape_new != nullptr) {
-            if (f != nullptr) {
-                f->AddShape(change.shape_new);
-            }
-        } else if (change.feature_new != nullptr) {
-            AddFeatureWithValues(l, change.feature_new, change.attributevalues);
-        }
+        PutIn(f, change.shape_new, change.feature_new,
+              [&](Feature *feature) { AddFeatureWithValues(l, feature, change.attributevalues); });
         break;
     case 0:
-        if (change.shape_old != nullptr) {
-            if (f != nullptr) {
-                f->RemoveShape(change.shape_old);
-            }
-        } else if (change.feature_old != nullptr) {
-            l->RemoveFeature(change.feature_old);
-        }
+        TakeOut(l, f, change.shape_old, change.feature_old);
         break;
     case 2:
-        if (change.shape_old != nullptr && change.shape_new != nullptr) {
-            if (f != nullptr) {
-                f->ReplaceShape(change.shape_old, change.shape_new);
-            }
-        } else if (change.feature_old != nullptr && change.feature_new != nullptr) {
-            l->ReplaceFeature(change.feature_old, change.feature_new);
-        }
+        PutInPlace(l, f, change.shape_old, change.shape_new, change.feature_old, change.feature_new);
         break;
     default:
         break;
@@ -133,31 +154,15 @@ void UndoShapeLayerChange(ShapeFile *sf, ShapeLayerChange change)
     Feature *f = FeatureOf(l, change);
     switch (change.Type) {
     case 1:
-        if (change.shape_new != nullptr) {
-            if (f != nullptr) {
-                f->RemoveShape(change.shape_new);
-            }
-        } else if (change.feature_new != nullptr) {
-            l->RemoveFeature(change.feature_new);
-        }
+        TakeOut(l, f, change.shape_new, change.feature_new);
         break;
     case 0:
-        if (change.shape_old != nullptr) {
-            if (f != nullptr) {
-                f->AddShape(change.shape_old);
-            }
-        } else if (change.feature_old != nullptr) {
-            l->InsertFeature(change.FeatureIndex, change.feature_old, change.removedvalues);
-        }
+        // A removed feature goes back to its former position with its former values.
+        PutIn(f, change.shape_old, change.feature_old,
+              [&](Feature *feature) { l->InsertFeature(change.FeatureIndex, feature, change.removedvalues); });
         break;
     case 2:
-        if (change.shape_old != nullptr && change.shape_new != nullptr) {
-            if (f != nullptr) {
-                f->ReplaceShape(change.shape_new, change.shape_old);
-            }
-        } else if (change.feature_old != nullptr && change.feature_new != nullptr) {
-            l->ReplaceFeature(change.feature_new, change.feature_old);
-        }
+        PutInPlace(l, f, change.shape_new, change.shape_old, change.feature_new, change.feature_old);
         break;
     default:
         break;
