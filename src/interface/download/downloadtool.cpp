@@ -87,6 +87,14 @@ void DownloadWidget::OnDownloadFinish(DownloadTask *task)
         ok = out.open(QIODevice::WriteOnly) && out.write(task->m_Data) == task->m_Data.size() && out.commit();
     }
     m_StatusLabel->setText(ok ? QStringLiteral("Finished") : QStringLiteral("Error"));
+    // The panel's tasks are done with here: the body would otherwise stay in memory for
+    // the rest of the pass. Deferred, since the reply is still signalling the task.
+    m_Task = nullptr;
+    if (task->Download != nullptr) {
+        task->Download->deleteLater();
+        task->Download = nullptr;
+    }
+    task->deleteLater();
 }
 
 DownloadManagerWidget::DownloadManagerWidget(QWidget *parent) : QWidget(parent)

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -182,11 +183,15 @@ TEST_F(DownloadPanelTest, FinishedDownloadIsOnDiskWhole)
     AddThroughDialog(server->Url("/ok"), destination);
     ASSERT_EQ(panel->m_ListItems.size(), 1);
     DownloadWidget *entry = Entry(0);
+    const QPointer<DownloadTask> task = entry->m_Task;
     ASSERT_TRUE(WaitUntil([&] { return entry->m_StatusLabel->text() != "Waiting to start.. " &&
                                        entry->m_StatusLabel->text() != "Downloading..."; }));
     EXPECT_EQ(entry->m_StatusLabel->text(), "Finished");
     EXPECT_EQ(Read(destination), HttpTestServer::OkBody());
     EXPECT_EQ(Tree(tmp.path()), QStringList({"new", "new/ok.bin"}));
+    // The finished task and its body are released; the entry no longer points at it.
+    EXPECT_EQ(entry->m_Task, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return task.isNull(); }));
 }
 
 TEST_F(DownloadPanelTest, FailedDownloadWritesNothing)
@@ -224,6 +229,7 @@ TEST_F(DownloadPanelTest, FailedDownloadWritesNothing)
         ASSERT_TRUE(WaitUntil([&] { return entry->m_StatusLabel->text() == "Error" ||
                                            entry->m_StatusLabel->text() == "Finished"; }));
         EXPECT_EQ(entry->m_StatusLabel->text(), "Error");
+        EXPECT_EQ(entry->m_Task, nullptr);
         if (c.existing) {
             EXPECT_EQ(Read(destination), earlier);
         } else {

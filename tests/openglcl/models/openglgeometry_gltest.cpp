@@ -244,6 +244,7 @@ TEST_F(GeometryGL, FillOfAnotherLayoutRebuilds)
     float x[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     float y[8] = {0, 1, 0, 1, 0, 1, 0, 1};
     int connect[4] = {0, 1, 1, 1};
+    int ids[8] = {0, 0, 1, 1, 2, 2, 3, 3};
     struct Row
     {
         const char *name;
@@ -257,7 +258,7 @@ TEST_F(GeometryGL, FillOfAnotherLayoutRebuilds)
          [&](OpenGLGeometry &g) { g.FillFromLines(x, y, connect, 8, 1, false, nullptr, nullptr); }, 33},
         {"attributes added",
          [&](OpenGLGeometry &g) { g.CreateFromLinesWithOrigin(x, y, connect, x, y, 8, 1, false, nullptr, nullptr); },
-         [&](OpenGLGeometry &g) { g.FillFromLinesWithOrigin(x, y, connect, x, y, 8, 1, true, x, connect); }, 33},
+         [&](OpenGLGeometry &g) { g.FillFromLinesWithOrigin(x, y, connect, x, y, 8, 1, true, x, ids); }, 33},
         {"more points", [&](OpenGLGeometry &g) { g.CreateFromPoints(x, y, 2, false, nullptr, nullptr); },
          [&](OpenGLGeometry &g) { g.FillFromPoints(x, y, 8, false, nullptr, nullptr); }, 8},
         {"more triangles", [&](OpenGLGeometry &g) { g.CreateFromTriangles(x, y, 3, false, nullptr, nullptr); },
