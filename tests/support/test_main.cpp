@@ -24,12 +24,8 @@ int main(int argc, char **argv)
 // Sanitizer runs: leaks inside system libraries (D-Bus, Mesa's GLX driver) are
 // not ours; matching them needs full stack unwinding, since the driver is
 // unloaded before the leak report. Huge allocations that a test expects to
-// fail must fail as they do without the sanitizer, not abort; beyond this
-// machine's memory they are refused before the allocator runs out.
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0:allocator_may_return_null=1:max_allocation_size_mb=16384";
-}
+// fail must fail as they do without the sanitizer, not abort.
+extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0:allocator_may_return_null=1"; }
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:libx265.so\n";

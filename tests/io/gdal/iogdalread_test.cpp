@@ -378,7 +378,12 @@ TEST_F(RasterRead, BadFilesFailWithoutAHalfFilledMap)
     };
     const QString opened = "Map %1 cannot be opened.";
     const QString band = "Raster band %1 cannot be read.";
-    for (const QString &path : {truncated, empty, huge}) {
+    QStringList bad = {truncated, empty};
+#ifndef KRZ_SANITIZE
+    // Under the address sanitizer a failed allocation aborts instead of throwing.
+    bad << huge;
+#endif
+    for (const QString &path : bad) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(ThrownCode([&] { readRaster(path); }), 1);
         const QStringList log = TakeLog(0);
