@@ -1,4 +1,5 @@
 #include "io/gdal/iogdal.h"
+#include "io/gdal/stagedwrite.h"
 
 #include "common/error/krzerror.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
@@ -16,7 +16,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -447,47 +446,12 @@ cTMap GetRasterFromQByteArrayGTIFF(QByteArray *data)
 
 namespace {
 
-// A write goes into a fresh folder beside the target and replaces the target
-// only once it has succeeded: GDAL deletes an existing file before it writes,
-// and some failures show only when the dataset is closed.
-class StagedWrite
+// The side files of an old map that a new write must not leave behind.
+QStringList StaleSidecars(const QString &path)
 {
-public:
-    explicit StagedWrite(const QString &target)
-        : m_Target(QFileInfo(target)), m_Folder(m_Target.absolutePath() + "/.krz-write-XXXXXX")
-    {
-    }
-
-    bool IsReady() const { return m_Target.absoluteDir().exists() && m_Folder.isValid(); }
-    QString Path() const { return m_Folder.path() + "/" + m_Target.fileName(); }
-
-    // Moves the written files over the target's, its sidecars first.
-    bool Commit()
-    {
-        const QDir staged(m_Folder.path());
-        const QDir targetDir = m_Target.absoluteDir();
-        QStringList files = staged.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        files.removeAll(m_Target.fileName());
-        files.append(m_Target.fileName());
-        for (const QString &name : files) {
-            if (std::rename(QFile::encodeName(staged.filePath(name)).constData(),
-                            QFile::encodeName(targetDir.filePath(name)).constData()) != 0) {
-                return false;
-            }
-        }
-        const QStringList sidecars = {m_Target.fileName() + ".aux.xml", m_Target.completeBaseName() + ".prj"};
-        for (const QString &name : sidecars) {
-            if (!files.contains(name)) {
-                QFile::remove(targetDir.filePath(name));
-            }
-        }
-        return true;
-    }
-
-private:
-    QFileInfo m_Target;
-    QTemporaryDir m_Folder;
-};
+    const QFileInfo target(path);
+    return {target.fileName() + ".aux.xml", target.completeBaseName() + ".prj"};
+}
 
 GDALDriver *DriverByName(const char *name)
 {
@@ -631,7 +595,7 @@ void writeGDALRaster(const cTMap &map, const QString &path, GDALDriver &driver)
             Fail(writeFailure);
         }
     }
-    if (!staged.Commit()) {
+    if (!staged.Commit(StaleSidecars(path))) {
         Fail(writeFailure);
     }
 }
@@ -663,7 +627,7 @@ void writePCRasterRaster(const cTMap &map, const QString &path)
     if (!ds) {
         Fail(createFailure);
     }
-    if (!CloseCleanly(std::move(ds)) || !staged.Commit()) {
+    if (!CloseCleanly(std::move(ds)) || !staged.Commit(StaleSidecars(path))) {
         Fail(writeFailure);
     }
 }

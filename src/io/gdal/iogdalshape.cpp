@@ -2,15 +2,13 @@
 
 #include "common/error/krzerror.h"
 #include "io/gdal/iogdal.h"
+#include "io/gdal/stagedwrite.h"
 #include "spatial/geo/shapes/shapefile.h"
 #include "spatial/geo/shapes/shapelayer.h"
 #include "spatial/geometry/feature.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -95,31 +93,6 @@ bool WriteAndClose(GDALDataset *ds, ShapeFile *shapes)
     return counter.Failures() == 0 && (written > 0 || shapes->GetLayerCount() == 0);
 }
 
-// Removes the previous data set and moves the new files in beside it.
-bool ReplaceWith(const QDir &staged, const QFileInfo &target)
-{
-    const QDir folder = target.absoluteDir();
-    for (const QString &name : PreviousFiles(target)) {
-        if (folder.exists(name) && !QFile::remove(folder.filePath(name))) {
-            AddMessage("Could not remove previous vector file: " + folder.filePath(name), 0);
-            return false;
-        }
-    }
-    for (const QString &name : staged.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString from = staged.filePath(name);
-        const QString to = folder.filePath(name);
-        // A further layer's file beside the target replaces its namesake.
-        if (QFileInfo::exists(to)) {
-            QFile::remove(to);
-        }
-        if (!QFile::rename(from, to)) {
-            AddMessage("Could not move vector file: " + from + " to: " + to, 0);
-            return false;
-        }
-    }
-    return true;
-}
-
 GDALDataset *CreateDataset(GDALDriver *driver, const QString &path)
 {
     return driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
@@ -188,20 +161,24 @@ bool SaveVector(ShapeFile *shapes, const QString &path, const QString &format)
 
     // GDAL deletes the data set at the path as soon as it creates the new one,
     // so the new one is written beside it and replaces it only once complete.
-    QTemporaryDir staging(target.absolutePath() + "/.krz-write-XXXXXX");
-    if (!target.absoluteDir().exists() || !staging.isValid()) {
+    StagedWrite staged(path);
+    if (!staged.IsReady()) {
         LogWriteFailure(path, format);
         return false;
     }
-    const QDir staged(staging.path());
-    GDALDataset *ds = CreateDataset(driver, staged.filePath(target.fileName()));
+    GDALDataset *ds = CreateDataset(driver, staged.Path());
     if (ds == nullptr || !WriteAndClose(ds, shapes)) {
         LogWriteFailure(path, format);
         return false;
     }
-    if (!ReplaceWith(staged, target)) {
+    if (!staged.Commit(PreviousFiles(target))) {
+        if (staged.FailedTo().isEmpty()) {
+            AddMessage("Could not remove previous vector file: " + staged.FailedFrom(), 0);
+        } else {
+            AddMessage("Could not move vector file: " + staged.FailedFrom() + " to: " + staged.FailedTo(), 0);
+        }
         // What was written stays in the staging folder for the user to recover.
-        staging.setAutoRemove(false);
+        staged.Keep();
         return false;
     }
     return true;
