@@ -28,14 +28,16 @@ inline QString Join(std::initializer_list<double> values)
 }
 
 // Fills out[0..count-1] from the text. When the text has another number of
-// parts, every value becomes 0; an unreadable part becomes 0.
-inline void Split(const QString &text, int count, double *out)
+// parts, every value becomes 0 and the result is false; an unreadable part
+// becomes 0.
+inline bool Split(const QString &text, int count, double *out)
 {
     const QStringList parts = text.split(QLatin1Char(';'), Qt::KeepEmptyParts, Qt::CaseSensitive);
     const bool complete = parts.size() == count;
     for (int i = 0; i < count; i++) {
         out[i] = complete ? parts.at(i).toDouble() : 0.0;
     }
+    return complete;
 }
 
 // Narrowing of a double beyond the float range is undefined; it gives the

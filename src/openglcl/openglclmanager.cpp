@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <vector>
 
 #include "common/error/krzerror.h"
 #include "common/glclutil/cldevicechoice.h"
@@ -318,6 +317,11 @@ void OpenGLCLManager::DrawTextureToWindow(GLuint texture, int width, int height)
     if (m_GLProgram_CopyText == nullptr || m_Quad == nullptr) {
         return;
     }
+    DrawWithCopyProgram(texture);
+}
+
+void OpenGLCLManager::DrawWithCopyProgram(GLuint texture)
+{
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const GLuint program = m_GLProgram_CopyText->m_program;
     glUseProgram(program);

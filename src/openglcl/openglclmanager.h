@@ -249,6 +249,8 @@ private:
     void CreateMSAABuffer(int width, int height);
     void CallFrameCallback(const std::function<void()> &callback);
     void DrawTextureToWindow(GLuint texture, int width, int height);
+    // The copy program over m_Quad with texture on unit 0, into the bound framebuffer.
+    void DrawWithCopyProgram(GLuint texture);
     void ReadTextureLevel0(GLuint texture, int texWidth, int texHeight, cTMap *map);
 
     QMutex m_SizeMutex;

@@ -11,7 +11,6 @@
 
 #include "common/error/krzerror.h"
 #include "openglcl/kernels/openclprogram.h"
-#include "openglcl/models/gl3dgeometry.h"
 #include "openglcl/models/openglgeometry.h"
 #include "openglcl/openglclmsaarendertarget.h"
 #include "openglcl/openglprogram.h"
@@ -177,16 +176,7 @@ int OpenGLCLManager::CopyTextureUsingShaders(OpenGLCLTexture *source, OpenGLCLTe
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
 
-    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const GLuint program = m_GLProgram_CopyText->m_program;
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "tex"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source != nullptr ? source->m_texgl : 0);
-    glUniformMatrix4fv(glGetUniformLocation(program, "matrix"), 1, GL_FALSE, identity);
-    glBindVertexArray(m_Quad->m_vao);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
+    DrawWithCopyProgram(source != nullptr ? source->m_texgl : 0);
 
     // Copy mode: kernels reading the target see the copy.
     target->UpdateCLFromGL(q);

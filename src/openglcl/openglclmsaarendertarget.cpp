@@ -139,7 +139,6 @@ void OpenGLCLMSAARenderTarget::Resize(int FrameBufferWidth, int FrameBufferHeigh
     if (FrameBufferWidth == m_FrameBufferWidth && FrameBufferHeight == m_FrameBufferHeight) {
         return;
     }
-    Destroy();
     Create(FrameBufferWidth, FrameBufferHeight, msaa, m_format, m_tformat, m_tcomponents, m_tdatatype,
            m_nlayersrgba8, m_nlayersr32);
 }

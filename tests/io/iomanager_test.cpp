@@ -1,6 +1,7 @@
 #include "io/iomanager.h"
 
 #include "common/error/krzerror.h"
+#include "io/gdal/gdaltestsupport.h"
 #include "io/gdal/iogdal.h"
 #include "io/gdal/iogdalshape.h"
 #include "io/pdal/lastestwriter.h"
@@ -11,10 +12,8 @@
 #include "spatial/geo/shapes/shapelayer.h"
 #include "spatial/geometry/feature.h"
 #include "spatial/geometry/point.h"
-#include "support/testpaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -30,37 +29,12 @@
 
 namespace {
 
-QStringList Texts(const QList<LeveledMessage> &messages, int level)
-{
-    QStringList texts;
-    for (const LeveledMessage &m : messages) {
-        if (m.Level == level) {
-            texts << m.Message;
-        }
-    }
-    return texts;
-}
+using gdaltest::ReadAll;
+using gdaltest::ThrownCode;
+using gdaltest::WriteAll;
 
-QStringList TakeLog() { return Texts(GetMessages(), 0); }
-
-QStringList TakeScriptLog()
-{
-    GetMessagesSTD();
-    return Texts(GetMessagesS(), 0);
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
+QStringList TakeLog() { return gdaltest::TakeLog(0); }
+QStringList TakeScriptLog() { return gdaltest::TakeScriptLog(0); }
 
 // 2 x 2 cells, every cell value.
 cTMap Filled(float value)
@@ -104,28 +78,11 @@ QByteArray SmallLas()
     return lastest::Build(f);
 }
 
-// The integer a call throws; -1 when it does not throw.
-int ThrownCode(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (int code) {
-        return code;
-    }
-    return -1;
-}
-
 // AS_DIR is <tmp>/data/ and the working directory <tmp>.
 class ScriptFiles : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        InitMessages();
-        InitMessagesS();
-        PreInitializeGDAL(krztest::BinDir());
-        InitializeGDAL();
-    }
+    static void SetUpTestSuite() { gdaltest::SetUpGDALOnce(); }
 
     void SetUp() override
     {

@@ -3,6 +3,7 @@
 #include "common/error/krzerror.h"
 #include "openglcl/openglclmanager.h"
 
+#include "support/messagelog.h"
 #include "support/testpaths.h"
 
 #include <QCoreApplication>
@@ -29,9 +30,7 @@ inline void LinkProgramFolder()
 // program folder ready; null, the manager freed, where a step fails.
 inline OpenGLCLManager *StartManager()
 {
-    if (Messages == nullptr) {
-        InitMessages();
-    }
+    EnsureLog();
     LinkProgramFolder();
     auto *m = new OpenGLCLManager();
     if (m->CreateGLWindow(QPixmap()) != 0) {

@@ -471,13 +471,9 @@ TEST_F(ManagerGL, ARequestFromAnotherThreadShowsTheDialogOnTheGUIThread)
         MatrixTable *result = nullptr;
         int code = -1;
         bool guiThreadDialog = false;
-        std::thread requester([&]() {
-            result = m->DoTableDialog(input.get(), true, true, true, true, true, true);
-            code = m->GetResultingMatrixTableCode();
-            done = true;
-        });
-
-        m->ProcessEvents();
+        // The answer is armed before the request exists: a poll may serve the
+        // request at once, in the direct call below, and the dialog's own loop
+        // then has to find it.
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&]() {
             if (auto *d = dynamic_cast<LayerInfoWidget *>(QApplication::activeModalWidget())) {
@@ -497,6 +493,14 @@ TEST_F(ManagerGL, ARequestFromAnotherThreadShowsTheDialogOnTheGUIThread)
         QTimer guard;
         QObject::connect(&guard, &QTimer::timeout, []() { QCoreApplication::exit(1); });
         guard.start(30000);
+
+        std::thread requester([&]() {
+            result = m->DoTableDialog(input.get(), true, true, true, true, true, true);
+            code = m->GetResultingMatrixTableCode();
+            done = true;
+        });
+
+        m->ProcessEvents();
         EXPECT_EQ(QCoreApplication::exec(), 0);
         requester.join();
 

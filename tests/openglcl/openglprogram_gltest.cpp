@@ -1,6 +1,7 @@
 #include "openglcl/openglprogram.h"
 
 #include "common/error/krzerror.h"
+#include "support/messagelog.h"
 #include "support/gltestcontext.h"
 #include "support/testpaths.h"
 
@@ -41,9 +42,7 @@ protected:
     void SetUp() override
     {
         krztest::GLTest::SetUp();
-        if (Messages == nullptr) {
-            InitMessages();
-        }
+        krztest::EnsureLog();
         GetMessages();
     }
 };

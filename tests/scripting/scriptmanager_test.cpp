@@ -3,11 +3,12 @@
 #include "common/error/krzerror.h"
 #include "scripting/scriptengine.h"
 #include "scripting/scriptmanager.h"
+#include "support/messagelog.h"
 
 // The eight console words are accepted and do nothing until the script engine exists.
 TEST(ScriptManagerCommands, KnownWordsAreInertOthersUnknown)
 {
-    InitMessages();
+    krztest::EnsureLog();
     struct Case
     {
         QString line;

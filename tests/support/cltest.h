@@ -63,11 +63,7 @@ inline CLTestDevice MakeCLTestDevice()
 // The log's pending messages as "level|text"; the log is set up at the first call.
 inline QStringList TakeLog()
 {
-    static const bool initialised = [] {
-        InitMessages();
-        return true;
-    }();
-    (void)initialised;
+    EnsureLog();
     return LogLines(GetMessages());
 }
 

@@ -8,6 +8,18 @@
 
 namespace krztest {
 
+// The log and the script output lists, made once per test process as start-up
+// makes them once per program run.
+inline void EnsureLog()
+{
+    if (Messages == nullptr) {
+        InitMessages();
+    }
+    if (MessagesS == nullptr) {
+        InitMessagesS();
+    }
+}
+
 // True when log holds text at level.
 inline bool HasMessage(const QList<LeveledMessage> &log, const QString &text, int level)
 {
@@ -17,6 +29,18 @@ inline bool HasMessage(const QList<LeveledMessage> &log, const QString &text, in
         }
     }
     return false;
+}
+
+// The texts of the messages at level, in order.
+inline QStringList MessageTexts(const QList<LeveledMessage> &log, int level)
+{
+    QStringList texts;
+    for (const LeveledMessage &m : log) {
+        if (m.Level == level) {
+            texts << m.Message;
+        }
+    }
+    return texts;
 }
 
 // The messages as "level|text", in order.

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QString>
-#include <QStringList>
 
 #include "io/serialization/krzserialize.h"
 #include "math/numbertext.h"
@@ -68,17 +67,17 @@ public:
     // Text without exactly four parts gives opaque red; an unreadable part reads as 0.
     void fromString(QString x) override
     {
-        const QStringList parts = x.split(QLatin1Char(';'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-        if (parts.size() != 4) {
+        double v[4];
+        if (!KRZNumberText::Split(x, 4, v)) {
             r = 1.0f;
             g = 0.0f;
             b = 0.0f;
             a = 1.0f;
             return;
         }
-        r = KRZNumberText::ToFloat(parts.at(0).toDouble());
-        g = KRZNumberText::ToFloat(parts.at(1).toDouble());
-        b = KRZNumberText::ToFloat(parts.at(2).toDouble());
-        a = KRZNumberText::ToFloat(parts.at(3).toDouble());
+        r = KRZNumberText::ToFloat(v[0]);
+        g = KRZNumberText::ToFloat(v[1]);
+        b = KRZNumberText::ToFloat(v[2]);
+        a = KRZNumberText::ToFloat(v[3]);
     }
 };

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <iostream>
 
-#include <QStringList>
-
 #include "math/numbertext.h"
 
 namespace {

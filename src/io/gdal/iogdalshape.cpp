@@ -5,7 +5,6 @@
 #include "io/gdal/stagedwrite.h"
 #include "spatial/geo/shapes/shapefile.h"
 #include "spatial/geo/shapes/shapelayer.h"
-#include "spatial/geometry/feature.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -118,12 +117,9 @@ ShapeFile *LoadVector(const QString &path)
     std::cout << "layer count " << count << std::endl;
     bool complete = true;
     for (int i = 0; i < count; i++) {
-        OGRLayer *ogr = ds->GetLayer(i);
-        const bool readsFeatures = ShapeTypeFromOGR(OGR_GT_Flatten(ogr->GetGeomType())) >= 0;
-        const GIntBig expected = readsFeatures ? ogr->GetFeatureCount(TRUE) : 0;
         GDALFailureCounter counter;
-        ShapeLayer *layer = FromGDALLayer(ogr);
-        if (counter.Failures() > 0 || layer->GetFeatureCount() < expected) {
+        ShapeLayer *layer = FromGDALLayer(ds->GetLayer(i), &complete);
+        if (counter.Failures() > 0) {
             complete = false;
         }
         shapes->AddLayer(layer);

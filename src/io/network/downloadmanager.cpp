@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>

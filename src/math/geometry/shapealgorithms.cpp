@@ -274,11 +274,7 @@ void PolygonTreeToPolygonList(QList<KRZShape *> *ret_pols, PolyNode *node, Bound
 void ShapeAlgebra(KRZShape *s1, KRZShape *s2, QList<KRZShape *> *ret_A, QList<KRZShape *> *ret_B,
                   QList<KRZShape *> *ret_C)
 {
-    const BoundingBox b1 = s1->GetBoundingBox();
-    const BoundingBox b2 = s2->GetBoundingBox();
-    const bool interaction_possible = b1.m_MinX < b2.m_MaxX && b2.m_MinX < b1.m_MaxX && b1.m_MinY < b2.m_MaxY &&
-                                      b2.m_MinY < b1.m_MaxY;
-    if (interaction_possible) {
+    if (s1->GetBoundingBox().Overlaps(s2->GetBoundingBox())) {
         if (s1->GetType() == SHAPE_NONE || s2->GetType() == SHAPE_NONE) {
             return;
         }

@@ -6,21 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 namespace
 {
-
-// A double whose bits are all set: it narrows to the missing float pattern.
-double MissingDouble()
-{
-    const uint64_t bits = ~uint64_t(0);
-    double d;
-    std::memcpy(&d, &bits, sizeof(d));
-    return d;
-}
 
 // Smallest and largest of the values (as floats widened to double), 0 for none.
 void IndexExtent(const std::vector<int> &v, double &lo, double &hi)
@@ -33,6 +22,15 @@ void IndexExtent(const std::vector<int> &v, double &lo, double &hi)
     const auto mm = std::minmax_element(v.begin(), v.end());
     lo = static_cast<float>(*mm.first);
     hi = static_cast<float>(*mm.second);
+}
+
+// x spans the rows, y the columns.
+BoundingBox IndexBox(const std::vector<int> &rows, const std::vector<int> &cols)
+{
+    double rmin, rmax, cmin, cmax;
+    IndexExtent(rows, rmin, rmax);
+    IndexExtent(cols, cmin, cmax);
+    return BoundingBox(rmin, rmax, cmin, cmax);
 }
 
 // Truncated towards zero, ordered and clamped to 0..n-1.
@@ -61,11 +59,15 @@ bool InGrid(const cTMap *m, int r, int c)
     return r >= 0 && c >= 0 && r < m->nrRows() && c < m->nrCols();
 }
 
-} // namespace
-
-namespace KRZRasterPaint
+// The corner point of cell (r, c) at which the footprints test it.
+KRZVector2 CellCorner(const cTMap *m, int r, int c)
 {
+    return KRZVector2(KRZNumberText::ToFloat(m->west() + c * m->cellSizeX()),
+                      KRZNumberText::ToFloat(m->north() + r * m->cellSizeY()));
+}
 
+// The clamped cell-index range that covers [x0, x1] x [y0, y1] in map units;
+// false when it is empty or cannot be formed.
 bool CellRange(const cTMap *m, double x0, double x1, double y0, double y1, int &rmin, int &rmax, int &cmin,
                int &cmax)
 {
@@ -77,6 +79,7 @@ bool CellRange(const cTMap *m, double x0, double x1, double y0, double y1, int &
     return IndexRange(c0, c1, m->nrCols(), cmin, cmax) && IndexRange(r0, r1, m->nrRows(), rmin, rmax);
 }
 
+// The weight of a cell at relative distance a from the centre (1 at 0).
 float FeatherWeight(float a, double featherfac)
 {
     if (featherfac <= 0.0) {
@@ -92,22 +95,16 @@ float FeatherWeight(float a, double featherfac)
     return 0.0f;
 }
 
-} // namespace KRZRasterPaint
+} // namespace
 
 BoundingBox RasterCoordinateList::GetBoundingBox() const
 {
-    double rmin, rmax, cmin, cmax;
-    IndexExtent(m_R, rmin, rmax);
-    IndexExtent(m_C, cmin, cmax);
-    return BoundingBox(rmin, rmax, cmin, cmax);
+    return IndexBox(m_R, m_C);
 }
 
 BoundingBox RasterChangeList::GetBoundingBox() const
 {
-    double rmin, rmax, cmin, cmax;
-    IndexExtent(m_R, rmin, rmax);
-    IndexExtent(m_C, cmin, cmax);
-    return BoundingBox(rmin, rmax, cmin, cmax);
+    return IndexBox(m_R, m_C);
 }
 
 double AddToRasterCell(cTMap *m, int r, int c, float val, float)
@@ -148,7 +145,8 @@ double BlurRasterCell(cTMap *m, int r, int c, float, float)
             count++;
         }
     }
-    return count > 0 ? sum / count : MissingDouble();
+    // Without a valid neighbour: all bits set, which narrows to the missing float.
+    return count > 0 ? sum / count : KRZMissingValue<double>();
 }
 
 RasterCoordinateList RasterizeRectangle(cTMap *m, double cx, double cy, double sx, double sy, double featherfac)
@@ -156,22 +154,21 @@ RasterCoordinateList RasterizeRectangle(cTMap *m, double cx, double cy, double s
     RasterCoordinateList l;
     const double h = 0.5 * std::max(sx, sy);
     int rmin, rmax, cmin, cmax;
-    if (!KRZRasterPaint::CellRange(m, cx - h, cx + h, cy - h, cy + h, rmin, rmax, cmin, cmax)) {
+    if (!CellRange(m, cx - h, cx + h, cy - h, cy + h, rmin, rmax, cmin, cmax)) {
         return l;
     }
     for (int r = rmin; r <= rmax; r++) {
         for (int c = cmin; c <= cmax; c++) {
-            const float x = KRZNumberText::ToFloat(m->west() + c * m->cellSizeX());
-            const float y = KRZNumberText::ToFloat(m->north() + r * m->cellSizeY());
-            const double u = std::fabs(x - cx);
-            const double v = std::fabs(y - cy);
+            const KRZVector2 p = CellCorner(m, r, c);
+            const double u = std::fabs(p.x - cx);
+            const double v = std::fabs(p.y - cy);
             if (!(u < 0.5 * sx && v < 0.5 * sy)) {
                 continue;
             }
             const float a = 2.0f * std::max(static_cast<float>(v / sy), static_cast<float>(u / sx));
             l.m_R.push_back(r);
             l.m_C.push_back(c);
-            l.m_A.push_back(KRZRasterPaint::FeatherWeight(a, featherfac));
+            l.m_A.push_back(FeatherWeight(a, featherfac));
         }
     }
     return l;
@@ -191,21 +188,19 @@ RasterCoordinateList RasterizeLines(cTMap *m, float *x, float *y, int length, do
     // own box: one row for a horizontal line, with its ends cut off.
     const BoundingBox b = line.GetBoundingBox();
     int rmin, rmax, cmin, cmax;
-    if (!KRZRasterPaint::CellRange(m, b.GetMinX() - size, b.GetMaxX() + size, b.GetMinY() - size,
-                                   b.GetMaxY() + size, rmin, rmax, cmin, cmax)) {
+    if (!CellRange(m, b.GetMinX() - size, b.GetMaxX() + size, b.GetMinY() - size, b.GetMaxY() + size, rmin, rmax,
+                   cmin, cmax)) {
         return l;
     }
     for (int r = rmin; r <= rmax; r++) {
         for (int c = cmin; c <= cmax; c++) {
-            const float px = KRZNumberText::ToFloat(m->west() + c * m->cellSizeX());
-            const float py = KRZNumberText::ToFloat(m->north() + r * m->cellSizeY());
-            const double d = line.GetDistanceToPoint(KRZVector2(px, py));
+            const double d = line.GetDistanceToPoint(CellCorner(m, r, c));
             if (!(d < size)) {
                 continue;
             }
             l.m_R.push_back(r);
             l.m_C.push_back(c);
-            l.m_A.push_back(KRZRasterPaint::FeatherWeight(static_cast<float>(d / size), featherfac));
+            l.m_A.push_back(FeatherWeight(static_cast<float>(d / size), featherfac));
         }
     }
     return l;
@@ -223,15 +218,12 @@ RasterCoordinateList RasterizeTriangles(cTMap *m, float *x, float *y, int length
         const KRZTriangle t(x[k], y[k], x[k + 1], y[k + 1], x[k + 2], y[k + 2]);
         const BoundingBox b = t.GetBoundingBox();
         int rmin, rmax, cmin, cmax;
-        if (!KRZRasterPaint::CellRange(m, b.GetMinX(), b.GetMaxX(), b.GetMinY(), b.GetMaxY(), rmin, rmax, cmin,
-                                       cmax)) {
+        if (!CellRange(m, b.GetMinX(), b.GetMaxX(), b.GetMinY(), b.GetMaxY(), rmin, rmax, cmin, cmax)) {
             continue;
         }
         for (int r = rmin; r <= rmax; r++) {
             for (int c = cmin; c <= cmax; c++) {
-                const float px = KRZNumberText::ToFloat(m->west() + c * m->cellSizeX());
-                const float py = KRZNumberText::ToFloat(m->north() + r * m->cellSizeY());
-                if (t.Contains(KRZVector2(px, py), m->cellSize())) {
+                if (t.Contains(CellCorner(m, r, c), m->cellSize())) {
                     l.m_R.push_back(r);
                     l.m_C.push_back(c);
                     l.m_A.push_back(1.0f);

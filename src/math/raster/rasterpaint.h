@@ -61,15 +61,3 @@ RasterCoordinateList RasterizeTriangles(cTMap *m, float *x, float *y, int length
 RasterChangeList RasterPaint(cTMap *m, RasterCoordinateList l, RasterAlterFunc f, float val, float val2);
 // Writes the earlier values back, bit for bit. Checked like RasterPaint.
 void RasterUndo(cTMap *m, RasterChangeList rcl);
-
-namespace KRZRasterPaint
-{
-
-// The clamped cell-index range that covers [x0, x1] x [y0, y1] in map units;
-// false when it is empty or cannot be formed.
-bool CellRange(const cTMap *m, double x0, double x1, double y0, double y1, int &rmin, int &rmax, int &cmin,
-               int &cmax);
-// The weight of a cell at relative distance a from the centre (1 at 0).
-float FeatherWeight(float a, double featherfac);
-
-} // namespace KRZRasterPaint

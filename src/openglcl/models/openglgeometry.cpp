@@ -324,7 +324,6 @@ int OpenGLGeometry::FillFromPoints(float *x, float *y, int length, bool with_att
                                    int *n)
 {
     if (!SameLayout(KIND_POINTS, static_cast<int>(Count(length)), 0, with_attribute)) {
-        Destroy();
         return CreateFromPoints(x, y, length, with_attribute, a, n);
     }
     MakePoints(x, y, length, with_attribute);
@@ -384,7 +383,6 @@ int OpenGLGeometry::FillFromTriangles(float *x, float *y, int length, bool with_
                                       int *n)
 {
     if (!SameLayout(KIND_TRIANGLES, static_cast<int>(Count(length / 3)), 0, with_attribute)) {
-        Destroy();
         return CreateFromTriangles(x, y, length, with_attribute, a, n);
     }
     MakeTriangles(x, y, nullptr, nullptr, length, with_attribute);
@@ -406,7 +404,6 @@ int OpenGLGeometry::FillFromTrianglesWithOrigin(float *x, float *y, float *xr, f
                                                 bool with_attribute, float *a, int *n)
 {
     if (!SameLayout(KIND_TRIANGLESORIGIN, static_cast<int>(Count(length / 3)), 0, with_attribute)) {
-        Destroy();
         return CreateFromTrianglesWithOrigin(x, y, xr, yr, length, with_attribute, a, n);
     }
     MakeTriangles(x, y, xr, yr, length, with_attribute);
@@ -446,7 +443,6 @@ int OpenGLGeometry::FillFromLines(float *x, float *y, int *connect, int length, 
 {
     if (!SameLayout(KIND_LINES, static_cast<int>(Count(length / 2)), CountJoins(connect, length),
                     with_attribute)) {
-        Destroy();
         return CreateFromLines(x, y, connect, length, width, with_attribute, a, n);
     }
     RefillLines(x, y, connect, nullptr, nullptr, length, with_attribute, a, n);
@@ -475,7 +471,6 @@ int OpenGLGeometry::FillFromLinesWithOrigin(float *x, float *y, int *connect, fl
 {
     if (!SameLayout(KIND_LINESORIGIN, static_cast<int>(Count(length / 2)),
                     CountJoins(connect, length), with_attribute)) {
-        Destroy();
         return CreateFromLinesWithOrigin(x, y, connect, xr, yr, length, width, with_attribute, a, n);
     }
     RefillLines(x, y, connect, xr, yr, length, with_attribute, a, n);

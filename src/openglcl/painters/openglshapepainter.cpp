@@ -1,8 +1,7 @@
 #include "openglcl/painters/openglshapepainter.h"
 
 #include "interface/colors/krzcolorgradient.h"
-
-#include <QByteArray>
+#include "openglcl/painters/painterbatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,29 +9,15 @@
 
 namespace {
 
-const int kBatchBytes = 6 * 4 * static_cast<int>(sizeof(float));
-
-// Orthographic projection onto the render target, column-major.
-void SetProjection(GLuint program, int width, int height)
-{
-    const float W = static_cast<float>(width);
-    const float H = static_cast<float>(height);
-    const float m[16] = {2.0f / W, 0, 0, 0, 0, 2.0f / H, 0, 0, 0, 0, -2.0f, 0, -1.0f, -1.0f, -1.0f, 1.0f};
-    glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, m);
-}
-
-void CreateBatchBuffer(GLuint *vao, GLuint *vbo)
-{
-    glGenVertexArrays(1, vao);
-    glGenBuffers(1, vbo);
-    glBindVertexArray(*vao);
-    glBindBuffer(GL_ARRAY_BUFFER, *vbo);
-    glBufferData(GL_ARRAY_BUFFER, kBatchBytes, nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
+// The gradient program's stop uniforms: "colorstop_" and "colorstop_c" with
+// the stop's number; spelled out so that a frame's legends build no names.
+const char *const kStopNames[10] = {"colorstop_0", "colorstop_1", "colorstop_2", "colorstop_3",
+                                    "colorstop_4", "colorstop_5", "colorstop_6", "colorstop_7",
+                                    "colorstop_8", "colorstop_9"};
+const char *const kStopColorNames[10] = {"colorstop_c0", "colorstop_c1", "colorstop_c2",
+                                         "colorstop_c3", "colorstop_c4", "colorstop_c5",
+                                         "colorstop_c6", "colorstop_c7", "colorstop_c8",
+                                         "colorstop_c9"};
 
 } // namespace
 
@@ -55,7 +40,7 @@ void OpenGLShapePainter::LoadShaders()
     m_GLProgram_DrawPolygonGradient = new OpenGLProgram();
     m_GLProgram_DrawPolygonGradient->LoadProgram(m_AssetDir + "UIGradientDraw.vert",
                                                  m_AssetDir + "UIGradientDraw.frag");
-    CreateBatchBuffer(&VAO, &VBO);
+    CreatePainterBatchBuffer(&VAO, &VBO);
 }
 
 void OpenGLShapePainter::UpdateRenderTargetProperties(GLuint target, int width, int height)
@@ -74,7 +59,7 @@ bool OpenGLShapePainter::Begin(OpenGLProgram *program)
     glBindFramebuffer(GL_FRAMEBUFFER, m_RenderTarget);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(program->m_program);
-    SetProjection(program->m_program, m_RenderTargetWidth, m_RenderTargetHeight);
+    SetPainterProjection(program->m_program, m_RenderTargetWidth, m_RenderTargetHeight);
     return true;
 }
 
@@ -89,7 +74,7 @@ void OpenGLShapePainter::DrawBatch(const float *vertices, int count)
 {
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, VBO);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, kBatchBytes, vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, kPainterBatchBytes, vertices);
     glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
@@ -220,15 +205,15 @@ void OpenGLShapePainter::DrawPolygonGradient(float *x, float *y, int length, KRZ
                                       : static_cast<int>(std::min(grad->m_Gradient_Stops.size(),
                                                                   grad->m_Gradient_Colors.size()));
     for (int i = 0; i < 10; ++i) {
-        const QByteArray s = "colorstop_" + QByteArray::number(i);
-        const QByteArray c = "colorstop_c" + QByteArray::number(i);
+        const GLint s = glGetUniformLocation(program, kStopNames[i]);
+        const GLint c = glGetUniformLocation(program, kStopColorNames[i]);
         if (i < stops) {
             const ColorF &color = grad->m_Gradient_Colors.at(i);
-            glUniform1f(glGetUniformLocation(program, s.constData()), grad->m_Gradient_Stops.at(i));
-            glUniform4f(glGetUniformLocation(program, c.constData()), color.r, color.g, color.b, color.a);
+            glUniform1f(s, grad->m_Gradient_Stops.at(i));
+            glUniform4f(c, color.r, color.g, color.b, color.a);
         } else {
-            glUniform1f(glGetUniformLocation(program, s.constData()), 1e30f);
-            glUniform4f(glGetUniformLocation(program, c.constData()), 1.0f, 1.0f, 1.0f, 1.0f);
+            glUniform1f(s, 1e30f);
+            glUniform4f(c, 1.0f, 1.0f, 1.0f, 1.0f);
         }
     }
 

@@ -1,13 +1,13 @@
 #include "openglcl/painters/opengltextpainter.h"
 
 #include "common/error/krzerror.h"
+#include "openglcl/painters/painterbatch.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 
 namespace {
 
-const int kBatchBytes = 6 * 4 * static_cast<int>(sizeof(float));
 const int kGlyphPixels = 48;
 
 } // namespace
@@ -39,15 +39,7 @@ void OpenGLTextPainter::LoadDefaultFontsAndShaders(const QString &programdir)
     m_GLProgram_DrawText = new OpenGLProgram();
     m_GLProgram_DrawText->LoadProgram(m_AssetDir + "UITextDraw.vert", m_AssetDir + "UITextDraw.frag");
 
-    glGenVertexArrays(1, &VAO);
-    glGenBuffers(1, &VBO);
-    glBindVertexArray(VAO);
-    glBindBuffer(GL_ARRAY_BUFFER, VBO);
-    glBufferData(GL_ARRAY_BUFFER, kBatchBytes, nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    CreatePainterBatchBuffer(&VAO, &VBO);
 }
 
 Font *OpenGLTextPainter::LoadFont(QString file, int, bool, bool)
@@ -111,10 +103,7 @@ void OpenGLTextPainter::DrawString(QString in_text, Font *f, float pos_x, float 
     glDisable(GL_DEPTH_TEST);
     glUseProgram(program);
 
-    const float W = static_cast<float>(m_RenderTargetWidth);
-    const float H = static_cast<float>(m_RenderTargetHeight);
-    const float m[16] = {2.0f / W, 0, 0, 0, 0, 2.0f / H, 0, 0, 0, 0, -2.0f, 0, -1.0f, -1.0f, -1.0f, 1.0f};
-    glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE, m);
+    SetPainterProjection(program, m_RenderTargetWidth, m_RenderTargetHeight);
     glUniform4f(glGetUniformLocation(program, "textColor"), color.x, color.y, color.z, color.w);
 
     glActiveTexture(GL_TEXTURE0);
@@ -145,7 +134,7 @@ void OpenGLTextPainter::DrawString(QString in_text, Font *f, float pos_x, float 
         };
         glBindTexture(GL_TEXTURE_2D, ch.TextureID);
         glBindBuffer(GL_ARRAY_BUFFER, VBO);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, kBatchBytes, vertices);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, kPainterBatchBytes, vertices);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         x += static_cast<float>(ch.Advance >> 6) * scale;
     }

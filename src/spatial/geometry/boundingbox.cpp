@@ -61,28 +61,31 @@ bool BoundingBox::Overlaps(BoundingBox b) const
     return m_MinX < b.m_MaxX && b.m_MinX < m_MaxX && m_MinY < b.m_MaxY && b.m_MinY < m_MaxY;
 }
 
+namespace
+{
+
+// Shifts [lo, hi] up to start at or above blo, then down to end at or below
+// bhi, so that a range longer than the bounds ends flush with bhi.
+void ShiftInto(double &lo, double &hi, double blo, double bhi)
+{
+    if (lo < blo) {
+        const double d = blo - lo;
+        lo += d;
+        hi += d;
+    }
+    if (hi > bhi) {
+        const double d = hi - bhi;
+        lo -= d;
+        hi -= d;
+    }
+}
+
+} // namespace
+
 void BoundingBox::MoveInto(BoundingBox b)
 {
-    if (m_MinX < b.m_MinX) {
-        const double d = b.m_MinX - m_MinX;
-        m_MinX += d;
-        m_MaxX += d;
-    }
-    if (m_MaxX > b.m_MaxX) {
-        const double d = m_MaxX - b.m_MaxX;
-        m_MinX -= d;
-        m_MaxX -= d;
-    }
-    if (m_MinY < b.m_MinY) {
-        const double d = b.m_MinY - m_MinY;
-        m_MinY += d;
-        m_MaxY += d;
-    }
-    if (m_MaxY > b.m_MaxY) {
-        const double d = m_MaxY - b.m_MaxY;
-        m_MinY -= d;
-        m_MaxY -= d;
-    }
+    ShiftInto(m_MinX, m_MaxX, b.m_MinX, b.m_MaxX);
+    ShiftInto(m_MinY, m_MaxY, b.m_MinY, b.m_MaxY);
 }
 
 void BoundingBox::And(BoundingBox b)

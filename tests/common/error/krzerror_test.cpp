@@ -1,3 +1,4 @@
+#include "support/messagelog.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,15 +72,7 @@ ChildResult RunChild(const QProcessEnvironment &extra)
     return r;
 }
 
-void EnsureLog()
-{
-    static bool done = false;
-    if (!done) {
-        InitMessages();
-        InitMessagesS();
-        done = true;
-    }
-}
+using krztest::EnsureLog;
 
 // Redirects file descriptor 1 into a file while it lives.
 class StdoutCapture

@@ -1,3 +1,4 @@
+#include "support/messagelog.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,15 +16,7 @@
 
 namespace {
 
-void EnsureLog()
-{
-    static bool done = false;
-    if (!done) {
-        InitMessages();
-        InitMessagesS();
-        done = true;
-    }
-}
+using krztest::EnsureLog;
 
 // Lets the console's zero-delay poll run.
 void Poll()

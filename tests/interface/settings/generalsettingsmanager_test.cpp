@@ -11,14 +11,7 @@
 
 namespace {
 
-void EnsureLog()
-{
-    static bool done = false;
-    if (!done) {
-        InitMessages();
-        done = true;
-    }
-}
+using krztest::EnsureLog;
 
 QByteArray ReadAll(const QString &path)
 {

@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "io/gdal/iogdal.h"
+#include "support/messagelog.h"
 #include "support/testpaths.h"
 
 #include <QByteArray>
@@ -29,8 +30,7 @@ inline void SetUpGDALOnce()
 {
     static bool done = false;
     if (!done) {
-        InitMessages();
-        InitMessagesS();
+        krztest::EnsureLog();
         PreInitializeGDAL(krztest::BinDir());
         InitializeGDAL();
         done = true;
@@ -179,32 +179,20 @@ inline QByteArray ReadAll(const QString &path)
 inline void WriteAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
 }
 
 // Messages logged since the last call, main channel.
 inline QStringList TakeLog(int level)
 {
-    QStringList texts;
-    for (const LeveledMessage &m : GetMessages()) {
-        if (m.Level == level) {
-            texts << m.Message;
-        }
-    }
-    return texts;
+    return krztest::MessageTexts(GetMessages(), level);
 }
 
 inline QStringList TakeScriptLog(int level)
 {
     GetMessagesSTD();
-    QStringList texts;
-    for (const LeveledMessage &m : GetMessagesS()) {
-        if (m.Level == level) {
-            texts << m.Message;
-        }
-    }
-    return texts;
+    return krztest::MessageTexts(GetMessagesS(), level);
 }
 
 // The integer a call throws; -1 when it does not throw.

@@ -1,5 +1,6 @@
 #include "common/error/krzerror.h"
 #include "io/gdal/iogdal.h"
+#include "support/messagelog.h"
 #include "support/testpaths.h"
 
 #include <QDir>
@@ -39,13 +40,7 @@ private:
 
 QStringList Level3Log()
 {
-    QStringList texts;
-    for (const LeveledMessage &m : GetMessages()) {
-        if (m.Level == 3) {
-            texts << m.Message;
-        }
-    }
-    return texts;
+    return krztest::MessageTexts(GetMessages(), 3);
 }
 
 std::string Join(const QStringList &l)

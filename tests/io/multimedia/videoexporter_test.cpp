@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include "common/error/krzerror.h"
+#include "support/messagelog.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         RemoveTempStreams();
-        InitMessages();
+        krztest::EnsureLog();
         GetMessages();
         failures.clear();
         ExtDebug = [this](std::string m) { failures.push_back(m); };
@@ -253,13 +254,7 @@ TEST_F(VideoCaptureTest, OddSizeIsRefusedBeforeAnyFileIsTouched)
         VideoCapture cap;
         cap.Init(c.width, c.height, 25, 2000000, out);
 
-        bool named = false;
-        for (const LeveledMessage &m : GetMessages()) {
-            if (m.Level == 0 && m.Message.contains(size)) {
-                named = true;
-            }
-        }
-        EXPECT_TRUE(named);
+        EXPECT_FALSE(krztest::MessageTexts(GetMessages(), 0).filter(size).isEmpty());
         EXPECT_EQ(cap.cctx, nullptr);
 
         QImage img = NumberedFrame(c.width, c.height, 1);

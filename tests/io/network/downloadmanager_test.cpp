@@ -24,12 +24,17 @@ using krztest::WaitUntil;
 
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
+// Serves the event loop for a moment, so that what a finished request queued is delivered.
 void Drain()
 {
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+}
+
+bool Finished(const DownloadTask *t)
+{
+    return t->Download != nullptr && t->Download->isFinished();
 }
 
 // A requester that records what the manager tells it.
@@ -104,8 +109,6 @@ protected:
         dm->AddDownload(t);
         return WaitUntil([&] { return rec.finishes > 0; });
     }
-
-    bool Finished(DownloadTask *t) { return t->Download != nullptr && t->Download->isFinished(); }
 
     std::unique_ptr<HttpTestServer> server;
     DownloadManager *dm = nullptr;
@@ -238,7 +241,7 @@ void RunRequest(DownloadManager *dm, DownloadTask *t, Mode mode)
     switch (mode) {
     case Mode::Queued:
         dm->AddDownload(t);
-        WaitUntil([&] { return t->Download != nullptr && t->Download->isFinished(); });
+        WaitUntil([&] { return Finished(t); });
         break;
     case Mode::WaitOwnThread:
         dm->AddDownloadAndWait(t);

@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "io/pdal/lastestwriter.h"
+#include "support/messagelog.h"
 
 #include <QFile>
 #include <QStringList>
@@ -30,13 +31,7 @@ namespace {
 
 QStringList TakeErrors()
 {
-    QStringList texts;
-    for (const LeveledMessage &m : GetMessages()) {
-        if (m.Level == 0) {
-            texts << m.Message;
-        }
-    }
-    return texts;
+    return krztest::MessageTexts(GetMessages(), 0);
 }
 
 QByteArray WktOf(int epsg)
@@ -65,8 +60,7 @@ class LasRead : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        InitMessages();
-        InitMessagesS();
+        krztest::EnsureLog();
     }
     void SetUp() override
     {

@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "io/table/matrixtable.h"
+#include "support/messagelog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -291,9 +292,7 @@ class LogFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        if (MessageMutex == nullptr) {
-            InitMessages();
-        }
+        krztest::EnsureLog();
         GetMessages();
     }
 };

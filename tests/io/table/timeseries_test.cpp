@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "io/table/timeseries.h"
+#include "support/messagelog.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        if (MessageMutex == nullptr) {
-            InitMessages();
-        }
+        krztest::EnsureLog();
         GetMessages();
     }
 

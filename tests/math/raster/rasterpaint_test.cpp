@@ -202,12 +202,16 @@ TEST(RasterPaintTest, LineFeatherFallsWithDistance)
     float x[] = {5, 10};
     float y[] = {10, 10};
     const RasterCoordinateList l = RasterizeLines(m.get(), x, y, 2, 2.5, 1);
+    int checked = 0;
     for (size_t i = 0; i < l.m_R.size(); i++) {
         if (l.m_C[i] == 7) {
             const double d = std::fabs((20 - l.m_R[i]) - 10.0);
             EXPECT_NEAR(l.m_A[i], 1.0 - d / 2.5, 1e-6);
+            checked++;
         }
     }
+    // The column across the stroke: corners at y = 8 to 12, closer than 2.5.
+    EXPECT_EQ(checked, 5);
 }
 
 TEST(RasterPaintTest, ZeroLengthSegmentUsesItsPoint)

@@ -4,6 +4,7 @@
 #include "interface/colors/krzcolorgradient.h"
 #include "openglcl/openglclmsaarendertarget.h"
 
+#include "support/messagelog.h"
 #include "support/gltestcontext.h"
 #include "support/testpaths.h"
 
@@ -293,9 +294,7 @@ TEST_F(ShapePainterGL, GradientWithoutExtentIsTheFirstStopsColour)
 
 TEST_F(ShapePainterGL, MissingShaderFolderLogsTheFileAndThrows)
 {
-    if (Messages == nullptr) {
-        InitMessages();
-    }
+    krztest::EnsureLog();
     GetMessages();
     const QString dir = krztest::FixtureDir() + "/no_such_folder/";
     OpenGLShapePainter painter(dir);

@@ -38,9 +38,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        if (Messages == nullptr) {
-            InitMessages();
-        }
+        krztest::EnsureLog();
         if (!s_painter) {
             GetMessages();
             s_painter.reset(new OpenGLTextPainter());

@@ -358,23 +358,11 @@ void ShapeLayer::AddAttribute(QString name, int type)
         a->m_type = ATTRIBUTE_STRING;
     }
     for (int i = 0; i < m_FeatureList.size(); i++) {
-        switch (a->m_type) {
-        case ATTRIBUTE_INT32:
-            a->m_ListInt32.append(0);
-            break;
-        case ATTRIBUTE_INT64:
-            a->m_ListInt64.append(0);
-            break;
-        case ATTRIBUTE_FLOAT64:
-            a->m_ListFloat64.append(0.0);
-            break;
-        case ATTRIBUTE_BOOL:
-            a->m_ListBool.append(false);
-            break;
-        default:
+        if (a->m_type == ATTRIBUTE_STRING) {
             // Unlike a new feature's " ", a new column starts empty.
             a->m_ListString.append(QString());
-            break;
+        } else {
+            a->AppendDefault();
         }
     }
     m_AttributeList.append(a);
@@ -671,7 +659,7 @@ void WriteFieldValue(OGRFeature *f, int field, const AttributeList *a, int i)
 
 } // namespace
 
-ShapeLayer *FromGDALLayer(OGRLayer *d)
+ShapeLayer *FromGDALLayer(OGRLayer *d, bool *complete)
 {
     ShapeLayer *layer = new ShapeLayer();
     layer->SetName(QString::fromUtf8(d->GetName()));
@@ -703,6 +691,9 @@ ShapeLayer *FromGDALLayer(OGRLayer *d)
     for (GIntBig k = 0; k < count; k++) {
         OGRFeature *of = d->GetNextFeature();
         if (of == nullptr) {
+            if (complete != nullptr) {
+                *complete = false;
+            }
             break;
         }
         Feature *f = new Feature();

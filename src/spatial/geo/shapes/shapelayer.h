@@ -157,5 +157,7 @@ private:
 // type without a shape class gives the named empty layer. ToGDALLayer writes
 // the layer into the data set with the given projection and returns the new
 // OGR layer (owned by the data set), or null when it could not be created.
-ShapeLayer *FromGDALLayer(OGRLayer *d);
+// FromGDALLayer clears *complete when the layer gave fewer features than it
+// counted.
+ShapeLayer *FromGDALLayer(OGRLayer *d, bool *complete = nullptr);
 OGRLayer *ToGDALLayer(GDALDataset *to, ShapeLayer *layer, GeoProjection p);

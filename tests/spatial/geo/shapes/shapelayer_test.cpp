@@ -7,6 +7,7 @@
 #include "spatial/geometry/multipolygon.h"
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
+#include "support/messagelog.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST(ShapeLayer, AddFeatureAndAddAttributeFillDefaults)
     four->AddAttribute(QStringLiteral("d"), ATTRIBUTE_FLOAT64);
     EXPECT_EQ(four->GetAttributeList(0)->m_ListFloat64, (QList<double>{0.0, 0.0, 0.0, 0.0}));
 
-    InitMessages();
+    krztest::EnsureLog();
     GetMessages();
     four->AddAttribute(QStringLiteral("A"), 9);
     const QList<LeveledMessage> logged = GetMessages();
