@@ -228,6 +228,14 @@ GLuint createBuffer(int size, const float *data, GLenum usage)
     return CreateArrayBuffer(size, data, usage);
 }
 
+void deleteBuffer(GLuint &name)
+{
+    if (name != 0) {
+        glDeleteBuffers(1, &name);
+        name = 0;
+    }
+}
+
 int OpenGLProgram::LoadProgram(QString vshaderpath, QString fshaderpath)
 {
     m_vshaderpath = vshaderpath;

@@ -47,6 +47,8 @@ GLuint createTexture2DLinear(int width, int height, const void *data, int compon
 // An array buffer of size 4-byte values; leaves no array buffer bound.
 GLuint createBuffer(int size, const int *data, GLenum usage);
 GLuint createBuffer(int size, const float *data, GLenum usage);
+// Deletes a buffer that exists and zeroes its name, so a second call does nothing.
+void deleteBuffer(GLuint &name);
 
 // A linked program with the paths it was loaded from.
 class OpenGLProgram

@@ -1,4 +1,5 @@
 #include "openglcl/models/gl3dgeometry.h"
+#include "openglcl/openglprogram.h"
 
 #include <cstddef>
 
@@ -12,14 +13,6 @@ Vertex At(float x, float y, float z)
     Vertex v;
     v.m_position = KRZVector3(x, y, z);
     return v;
-}
-
-void DeleteBuffer(GLuint &name)
-{
-    if (name != 0) {
-        glDeleteBuffers(1, &name);
-        name = 0;
-    }
 }
 
 } // namespace
@@ -155,8 +148,8 @@ int GL3DGeometry::CreateFromInfiniteCenteredGrid(int x)
 
 int GL3DGeometry::Destroy()
 {
-    DeleteBuffer(m_vbo);
-    DeleteBuffer(m_ibo);
+    deleteBuffer(m_vbo);
+    deleteBuffer(m_ibo);
     if (m_vao != 0) {
         glDeleteVertexArrays(1, &m_vao);
         m_vao = 0;

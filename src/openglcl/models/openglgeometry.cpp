@@ -64,14 +64,6 @@ template <typename T> void UpdateBuffer(GLuint buffer, const std::vector<T> &dat
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void DeleteBuffer(GLuint &name)
-{
-    if (name != 0) {
-        glDeleteBuffers(1, &name);
-        name = 0;
-    }
-}
-
 } // namespace
 
 int OpenGLGeometry::CountJoins(const int *connect, int length)
@@ -482,14 +474,14 @@ int OpenGLGeometry::FillFromLinesWithOrigin(float *x, float *y, int *connect, fl
 
 int OpenGLGeometry::Destroy()
 {
-    DeleteBuffer(m_vbo);
-    DeleteBuffer(m_vbocolor);
-    DeleteBuffer(m_vboorg);
-    DeleteBuffer(m_vboorg2);
-    DeleteBuffer(m_tbo);
-    DeleteBuffer(m_ibo);
-    DeleteBuffer(m_nbo);
-    DeleteBuffer(m_abo);
+    deleteBuffer(m_vbo);
+    deleteBuffer(m_vbocolor);
+    deleteBuffer(m_vboorg);
+    deleteBuffer(m_vboorg2);
+    deleteBuffer(m_tbo);
+    deleteBuffer(m_ibo);
+    deleteBuffer(m_nbo);
+    deleteBuffer(m_abo);
     if (m_vao != 0) {
         glDeleteVertexArrays(1, &m_vao);
         m_vao = 0;

@@ -193,14 +193,12 @@ public:
         if (!(m_created && m_bound)) {
             return 0;
         }
-        glDeleteBuffers(1, &m_vbo);
+        deleteBuffer(m_vbo);
         glDeleteVertexArrays(1, &m_vao);
-        m_vbo = 0;
         m_vao = 0;
         m_created = false;
         if (m_second != nullptr) {
-            glDeleteBuffers(1, &m_second->m_vbo);
-            m_second->m_vbo = 0;
+            deleteBuffer(m_second->m_vbo);
             m_second = nullptr;
         }
         return 0;
