@@ -1,11 +1,10 @@
 #pragma once
 
-#include "io/serialization/krzserialize.h"
-
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
+#include <limits>
 
 // The text form of the small value types: numbers in 'g' format with 6
 // significant digits joined by ";". Locale-independent on purpose: these
@@ -40,11 +39,18 @@ inline bool Split(const QString &text, int count, double *out)
     return complete;
 }
 
-// Narrowing of a double beyond the float range is undefined; it gives the
-// infinity of its sign instead.
+// The one narrowing of doubles to single precision. Narrowing a double beyond
+// the float range is undefined; it gives the infinity of its sign instead
+// (hand-edited files and far coordinates may hold such numbers).
 inline float ToFloat(double d)
 {
-    return KRZSerialize::detail::NarrowToFloat(d);
+    if (d > double(std::numeric_limits<float>::max())) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (d < -double(std::numeric_limits<float>::max())) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(d);
 }
 
 } // namespace KRZNumberText

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/numbertext.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -30,19 +32,6 @@ namespace detail
 {
 template <typename T>
 using IfStringable = std::enable_if_t<std::is_base_of<KRZStringable, T>::value, int>;
-
-// A double beyond the float range becomes an infinity of its sign instead of
-// an undefined conversion (hand-edited files may hold such numbers).
-inline float NarrowToFloat(double d)
-{
-    if (d > double(std::numeric_limits<float>::max())) {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (d < -double(std::numeric_limits<float>::max())) {
-        return -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(d);
-}
 
 inline QString ElementKey(const QString &key, int index)
 {
@@ -135,7 +124,7 @@ inline void ToInt(const QJsonObject *obj, QString key, int &x, int def)
 inline void ToFloat(const QJsonObject *obj, QString key, float &x, float def)
 {
     const QJsonValue v = obj->value(key);
-    x = v.isDouble() ? detail::NarrowToFloat(v.toDouble()) : def;
+    x = v.isDouble() ? KRZNumberText::ToFloat(v.toDouble()) : def;
 }
 
 inline void ToString(const QJsonObject *obj, QString key, QString &x, QString def)
@@ -166,7 +155,7 @@ inline void ToQListFloat(const QJsonObject *obj, QString key, QList<float> &l)
     l.clear();
     for (const QString &t : texts) {
         // toDouble is locale-independent and gives 0 for text that is no number.
-        l.append(detail::NarrowToFloat(t.toDouble()));
+        l.append(KRZNumberText::ToFloat(t.toDouble()));
     }
 }
 

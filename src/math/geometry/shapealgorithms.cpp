@@ -8,6 +8,7 @@
 #include "spatial/geometry/multipolygon.h"
 #include "spatial/geometry/polygon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -16,24 +17,29 @@ using namespace ClipperLib;
 namespace
 {
 
+using KRZNumberText::ToFloat;
+
 // The grid: each axis of the extent spans [-9e18, 9e18].
 constexpr double GridOffset = 9e18;
 constexpr double GridSpan = 1.8e19;
+// The clipping library refuses coordinates beyond about 4.6e18.
+constexpr double GridLimit = 4.6e18;
 
-double Single(double v)
-{
-    return double(KRZShapeMath::ToFloat(v));
-}
-
+// Vertices outside the extent (which ClippingExtent never makes) are held at
+// the limit, so the conversion to the integer type is always defined.
 cInt ToGrid(double v, double min, double max)
 {
-    const double d = (Single(v) - min) / std::max(std::fabs(max - min), 1e-30);
-    return static_cast<cInt>(Single(d) * GridSpan - GridOffset);
+    const double d = (double(ToFloat(v)) - min) / std::max(std::fabs(max - min), 1e-30);
+    const double g = double(ToFloat(d)) * GridSpan - GridOffset;
+    if (!(g > -GridLimit)) {
+        return std::isnan(g) ? 0 : static_cast<cInt>(-GridLimit);
+    }
+    return static_cast<cInt>(std::min(g, GridLimit));
 }
 
 double FromGrid(cInt v, double min, double max)
 {
-    return Single(Single((double(v) + GridOffset) / GridSpan) * std::fabs(max - min) + min);
+    return double(ToFloat(double(ToFloat((double(v) + GridOffset) / GridSpan)) * std::fabs(max - min) + min));
 }
 
 void Release(KRZShape *s)
@@ -92,52 +98,48 @@ QList<KRZPolygon *> Polygons(const QList<KRZShape *> &shapes)
     return polygons;
 }
 
-bool RingIsFinite(const Ring *r)
+// The exterior ring, then the holes; none without an exterior ring.
+QList<const Ring *> RingsOf(const KRZPolygon *p)
 {
-    for (int i = 0; i < r->GetVertexCount() * 2; i++) {
-        if (!std::isfinite(Single(r->GetVertexData()[i]))) {
-            return false;
+    QList<const Ring *> rings;
+    if (p->GetExtRing() != nullptr) {
+        rings.append(p->GetExtRing());
+        for (int i = 0; i < p->GetIntRingCount(); i++) {
+            rings.append(p->GetIntRing(i));
         }
     }
-    return true;
-}
-
-bool PolygonIsFinite(const KRZPolygon *p)
-{
-    if (p->GetExtRing() == nullptr) {
-        return true;
-    }
-    if (!RingIsFinite(p->GetExtRing())) {
-        return false;
-    }
-    for (int i = 0; i < p->GetIntRingCount(); i++) {
-        if (!RingIsFinite(p->GetIntRing(i))) {
-            return false;
-        }
-    }
-    return true;
+    return rings;
 }
 
 // The widened clipping extent of two polygon lists, or false when the pair
 // cannot be put on the grid: without width or height the grid maps an axis
-// outside the range the clipping library accepts.
+// outside the range the clipping library accepts. Every ring counts, not only
+// the exterior's box: a hole that reaches outside its exterior (as broken
+// files hold) would otherwise map beyond the grid.
 bool ClippingExtent(const QList<KRZPolygon *> &p1, const QList<KRZPolygon *> &p2, BoundingBox *extent)
 {
-    BoundingBox box = p1.front()->GetBoundingBox();
-    for (int i = 1; i < p1.size(); i++) {
-        box.MergeWith(p1[i]->GetBoundingBox());
-    }
-    for (const KRZPolygon *p : p2) {
-        box.MergeWith(p->GetBoundingBox());
-    }
+    BoundingBox box;
+    bool empty = true;
     for (const QList<KRZPolygon *> *list : {&p1, &p2}) {
         for (const KRZPolygon *p : *list) {
-            if (!PolygonIsFinite(p)) {
-                return false;
+            for (const Ring *r : RingsOf(p)) {
+                const double *v = r->GetVertexData();
+                for (int i = 0; i < r->GetVertexCount(); i++) {
+                    const KRZVector2 point = KRZShapeMath::ToVector(v[2 * i], v[2 * i + 1]);
+                    if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+                        return false;
+                    }
+                    if (empty) {
+                        box.SetAs(point);
+                        empty = false;
+                    } else {
+                        box.MergeWith(point);
+                    }
+                }
             }
         }
     }
-    if (!box.AllFinite() || !(box.GetSizeX() > 0.0) || !(box.GetSizeY() > 0.0)) {
+    if (empty || !box.AllFinite() || !(box.GetSizeX() > 0.0) || !(box.GetSizeY() > 0.0)) {
         return false;
     }
     const double mx = (box.m_MinX + box.m_MaxX) * 0.5;
@@ -225,14 +227,7 @@ Ring *RingFromContour(const Path &contour, BoundingBox &extent)
 
 int PolygonToClipperPath(KRZPolygon *p1, Paths *Polygon1, BoundingBox &extent, int k)
 {
-    if (p1->GetExtRing() == nullptr) {
-        return k;
-    }
-    QList<const Ring *> rings{p1->GetExtRing()};
-    for (int i = 0; i < p1->GetIntRingCount(); i++) {
-        rings.append(p1->GetIntRing(i));
-    }
-    for (const Ring *r : rings) {
+    for (const Ring *r : RingsOf(p1)) {
         if (int(Polygon1->size()) <= k) {
             Polygon1->resize(size_t(k) + 1);
         }
@@ -399,7 +394,9 @@ void ReleaseFeature(Feature *f)
 }
 
 // Overlay: every shape taken in turn is cut against the pieces already in the
-// result, which are replaced by their parts outside it.
+// result, which are replaced by their parts outside it. A piece wholly inside
+// the shape leaves the result: its common part, among the additions, stands
+// for it, so no point is covered twice.
 void Or(ShapeLayer *l1, ShapeLayer *l2, ShapeLayer *r)
 {
     while (l1->GetFeatureCount() > 0 || l2->GetFeatureCount() > 0) {
@@ -414,6 +411,7 @@ void Or(ShapeLayer *l1, ShapeLayer *l2, ShapeLayer *r)
         while (!work.isEmpty()) {
             WorkItem w = work.takeFirst();
             QList<Feature *> replacements, removals, additions;
+            QList<int> removedAt;
             bool usedUp = false;
             for (int j = w.start; j < r->GetFeatureCount(); j++) {
                 Feature *g = r->GetFeature(j);
@@ -422,6 +420,7 @@ void Or(ShapeLayer *l1, ShapeLayer *l2, ShapeLayer *r)
                 }
                 QList<KRZShape *> a, b, c;
                 ShapeAlgebra(w.shape, g->GetShape(0), &a, &b, &c);
+                const bool overlaps = !b.isEmpty();
                 for (KRZShape *piece : b) {
                     additions.append(FeatureOf(piece));
                 }
@@ -435,8 +434,9 @@ void Or(ShapeLayer *l1, ShapeLayer *l2, ShapeLayer *r)
                         work.append({piece, j + 1, true});
                     }
                 }
-                if (!c.isEmpty() && !removals.contains(g)) {
+                if ((!c.isEmpty() || overlaps) && !removals.contains(g)) {
                     removals.append(g);
+                    removedAt.append(j);
                     for (KRZShape *piece : c) {
                         replacements.append(FeatureOf(piece));
                     }
@@ -449,6 +449,13 @@ void Or(ShapeLayer *l1, ShapeLayer *l2, ShapeLayer *r)
             }
             if (!usedUp) {
                 additions.append(FeatureOf(w.owned ? w.shape : w.shape->Copy()));
+            }
+            // Taking features out moves those behind them forward; the
+            // pieces still waiting resume where their next comparison now is,
+            // or they would pass over a feature and cover it twice.
+            for (WorkItem &waiting : work) {
+                waiting.start -= int(std::count_if(removedAt.begin(), removedAt.end(),
+                                                   [&waiting](int at) { return at < waiting.start; }));
             }
             // The replaced pieces belong to the result alone, so they go.
             for (Feature *g : removals) {

@@ -8,13 +8,12 @@
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
 
-#include <QSet>
 
 #include <ogr_geometry.h>
 
 #include <cmath>
 
-using KRZShapeMath::ToFloat;
+using KRZNumberText::ToFloat;
 
 void Feature::RemoveShape(KRZShape *s)
 {
@@ -40,11 +39,8 @@ Feature *Feature::Copy() const
 
 void Feature::Destroy()
 {
-    // A shape listed twice is still freed once.
-    QSet<KRZShape *> freed;
     for (KRZShape *s : m_ShapeList) {
-        if (s != nullptr && !freed.contains(s)) {
-            freed.insert(s);
+        if (s != nullptr) {
             s->Destroy();
             delete s;
         }

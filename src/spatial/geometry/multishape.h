@@ -113,6 +113,10 @@ protected:
 
 public:
     KRZMultiShapeOf() : KRZShape(Type) {}
+    // The parts are owned through raw pointers: a copy would free them twice.
+    // Copies go through Copy().
+    KRZMultiShapeOf(const KRZMultiShapeOf &) = delete;
+    KRZMultiShapeOf &operator=(const KRZMultiShapeOf &) = delete;
 
     // Takes ownership of the part.
     void Add(Part *p)

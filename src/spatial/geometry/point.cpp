@@ -23,8 +23,8 @@ BoundingBox KRZPoint::GetBoundingBox() const
 
 bool KRZPoint::Contains(KRZVector2 pos, double tolerence) const
 {
-    const float dx = KRZShapeMath::ToFloat(double(pos.x) - m_x);
-    const float dy = KRZShapeMath::ToFloat(double(pos.y) - m_y);
+    const float dx = KRZNumberText::ToFloat(double(pos.x) - m_x);
+    const float dy = KRZNumberText::ToFloat(double(pos.y) - m_y);
     const float dist = std::sqrt(dx * dx + dy * dy);
     return tolerence >= double(dist);
 }

@@ -120,7 +120,7 @@ bool KRZPolygon::Contains(KRZVector2 point, double) const
     if (m_Ext_Ring == nullptr || m_Ext_Ring->GetVertexCount() == 0) {
         return false;
     }
-    const KRZVector2 q(KRZShapeMath::ToFloat(box.m_MinX - 1.0), KRZShapeMath::ToFloat(box.m_MinY));
+    const KRZVector2 q(KRZNumberText::ToFloat(box.m_MinX - 1.0), KRZNumberText::ToFloat(box.m_MinY));
     int count = CountCrossings(m_Ext_Ring, point, q);
     for (const Ring *hole : m_Int_Ring) {
         count += CountCrossings(hole, point, q);

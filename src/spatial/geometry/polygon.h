@@ -20,6 +20,10 @@ public:
     KRZPolygon() : KRZShape(SHAPE_POLYGON) {}
     // A triangle: an exterior ring of the three vertices, not closed.
     KRZPolygon(double x1, double y1, double x2, double y2, double x3, double y3);
+    // The rings are owned through raw pointers: a copy would free them twice.
+    // Copies go through Copy().
+    KRZPolygon(const KRZPolygon &) = delete;
+    KRZPolygon &operator=(const KRZPolygon &) = delete;
 
     // Takes ownership of r; a ring held before is not released. Fill the ring
     // first: the box is built here, from its vertices.

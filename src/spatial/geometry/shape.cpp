@@ -1,6 +1,5 @@
 #include "spatial/geometry/shape.h"
 
-#include "math/numbertext.h"
 
 #include <cmath>
 
@@ -56,11 +55,6 @@ void GetClosestPointOnLine(double Ax, double Ay, double Bx, double By, double Px
         *xret = 0.5 * (Ax + Bx);
         *yret = 0.5 * (Ay + By);
     }
-}
-
-float KRZShapeMath::ToFloat(double d)
-{
-    return KRZNumberText::ToFloat(d);
 }
 
 int KRZShapeMath::ClosestVertexIndex(const std::vector<double> &xy, KRZVector2 pos)

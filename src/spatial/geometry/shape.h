@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/krzvector.h"
+#include "math/numbertext.h"
 #include "spatial/geometry/boundingbox.h"
 
 #include <cmath>
@@ -67,11 +68,9 @@ namespace KRZShapeMath
 constexpr float NotFound = 1e31f;
 constexpr float NoEdge = 1e30f;
 
-float ToFloat(double d);
-
 inline KRZVector2 ToVector(double x, double y)
 {
-    return KRZVector2(ToFloat(x), ToFloat(y));
+    return KRZVector2(KRZNumberText::ToFloat(x), KRZNumberText::ToFloat(y));
 }
 
 // Length of a - b in single precision; 0 when the squared length is not

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -494,4 +495,167 @@ TEST(ShapeAlgebra, ShapeFileOperatorsUseTheFirstLayers)
     EXPECT_EQ(none->GetLayerCount(), 0);
     OwnedFile none2(a->AS_Sub(&empty));
     EXPECT_EQ(none2->GetLayerCount(), 0);
+}
+
+namespace
+{
+
+// Even-odd parity of every ring of a polygon piece, in double precision.
+bool Covers(const KRZShape *s, double x, double y)
+{
+    if (s->GetType() != SHAPE_POLYGON) {
+        return false;
+    }
+    const KRZPolygon *p = static_cast<const KRZPolygon *>(s);
+    std::vector<const Ring *> rings{p->GetExtRing()};
+    for (int i = 0; i < p->GetIntRingCount(); i++) {
+        rings.push_back(p->GetIntRing(i));
+    }
+    bool in = false;
+    for (const Ring *r : rings) {
+        const double *v = r->GetVertexData();
+        const int n = r->GetVertexCount();
+        for (int i = 0, j = n - 1; i < n; j = i++) {
+            const double xi = v[2 * i], yi = v[2 * i + 1], xj = v[2 * j], yj = v[2 * j + 1];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+                in = !in;
+            }
+        }
+    }
+    return in;
+}
+
+struct SquareSpec
+{
+    double x0, y0, x1, y1;
+};
+
+// The area of the union of the squares, by the clipping library alone.
+double UnionArea(const std::vector<SquareSpec> &squares)
+{
+    ClipperLib::Paths paths;
+    for (const SquareSpec &q : squares) {
+        const auto c = [](double v) { return ClipperLib::cInt(std::llround(v * 1024.0)); };
+        paths.push_back({{c(q.x0), c(q.y0)}, {c(q.x1), c(q.y0)}, {c(q.x1), c(q.y1)}, {c(q.x0), c(q.y1)}});
+    }
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths joined;
+    clipper.Execute(ClipperLib::ctUnion, joined, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double area = 0.0;
+    for (const ClipperLib::Path &path : joined) {
+        area += ClipperLib::Area(path);
+    }
+    return std::fabs(area) / (1024.0 * 1024.0);
+}
+
+// The union's pieces must add up to the area that the inputs cover together,
+// and no sample point (off every grid line) may lie in two pieces.
+void ExpectSoundUnion(ShapeLayer *a, ShapeLayer *b, double unionArea, double sampleMax)
+{
+    OwnedFile r = Apply(a, b, SHAPEALGEBRA_OR);
+    const std::vector<KRZShape *> pieces = Pieces(r.get());
+    double area = 0.0;
+    for (const KRZShape *s : pieces) {
+        area += Area(s);
+    }
+    EXPECT_NEAR(area, unionArea, 1e-6 * unionArea);
+    int doubles = 0;
+    for (double x = 0.125; x < sampleMax && doubles == 0; x += 0.25) {
+        for (double y = 0.125; y < sampleMax; y += 0.25) {
+            int n = 0;
+            for (const KRZShape *s : pieces) {
+                n += Covers(s, x, y) ? 1 : 0;
+            }
+            if (n > 1) {
+                doubles++;
+                ADD_FAILURE() << "(" << x << ", " << y << ") lies in " << n << " pieces";
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(ShapeAlgebra, OrCoversEveryPointOnce)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<KRZShape *()> first;
+        std::function<KRZShape *()> second;
+        double area;
+    };
+    const Case cases[] = {
+        {"small inside large", [] { return Square(1, 1, 2, 2); }, [] { return Square(0, 0, 4, 4); }, 16.0},
+        {"large around small", [] { return Square(0, 0, 4, 4); }, [] { return Square(1, 1, 2, 2); }, 16.0},
+        {"disjoint", [] { return Square(0, 0, 1, 1); }, [] { return Square(3, 3, 4, 4); }, 2.0},
+        {"equal", [] { return Square(0, 0, 1, 1); }, [] { return Square(0, 0, 1, 1); }, 1.0},
+        {"square inside a polygon whose hole cuts it",
+         [] { return Square(2, 2, 6, 6); },
+         [] { return Polygon(Box(0, 0, 10, 10), {Box(4, 4, 8, 8)}); },
+         88.0},
+        {"polygon whose hole cuts a square inside it",
+         [] { return Polygon(Box(0, 0, 10, 10), {Box(4, 4, 8, 8)}); },
+         [] { return Square(2, 2, 6, 6); },
+         88.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedLayer a = Layer({c.first()});
+        OwnedLayer b = Layer({c.second()});
+        ExpectSoundUnion(a.get(), b.get(), c.area, 10.0);
+    }
+}
+
+TEST(ShapeAlgebra, OrOfRandomSquareLayersMatchesTheUnion)
+{
+    std::mt19937 gen(15);
+    std::uniform_int_distribution<int> count(2, 6);
+    std::uniform_int_distribution<int> corner(0, 12);
+    std::uniform_int_distribution<int> side(1, 8);
+    std::uniform_int_distribution<int> layer(0, 1);
+    for (int trial = 0; trial < 200; trial++) {
+        SCOPED_TRACE(trial);
+        std::vector<SquareSpec> squares;
+        OwnedLayer a(new ShapeLayer());
+        OwnedLayer b(new ShapeLayer());
+        const int n = count(gen);
+        for (int i = 0; i < n; i++) {
+            const double x = corner(gen), y = corner(gen), s = side(gen);
+            squares.push_back({x, y, x + s, y + s});
+            Feature *f = new Feature();
+            f->AddShape(Square(x, y, x + s, y + s));
+            (layer(gen) == 0 ? a : b)->AddFeature(f);
+        }
+        ExpectSoundUnion(a.get(), b.get(), UnionArea(squares), 20.0);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+TEST(ShapeAlgebra, HoleOutsideItsExteriorBoxStaysOnTheGrid)
+{
+    // A broken polygon whose hole lies beyond its exterior's box: every ring
+    // must map inside the grid, or the pair is thrown out as unclippable.
+    OwnedLayer a = Layer({Polygon(Box(0, 0, 4, 4), {Box(6, 1, 8, 2)})});
+    OwnedLayer b = Layer({Square(1, 1, 3, 3)});
+    OwnedFile r = Apply(a.get(), b.get(), SHAPEALGEBRA_AND);
+    const std::vector<KRZShape *> pieces = Pieces(r.get());
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_NEAR(Area(pieces[0]), 4.0, 1e-4);
+    ExpectBox(pieces[0], 1, 1, 3, 3);
+
+    // Under even-odd filling the stray hole is an area of its own.
+    OwnedFile u = Apply(a.get(), b.get(), SHAPEALGEBRA_OR);
+    double area = 0.0;
+    for (const KRZShape *s : Pieces(u.get())) {
+        area += Area(s);
+        const BoundingBox box = s->GetBoundingBox();
+        EXPECT_GE(box.GetMinX(), -GridTolerance);
+        EXPECT_LE(box.GetMaxX(), 8 + GridTolerance);
+    }
+    EXPECT_NEAR(area, 18.0, 1e-4);
 }

@@ -12,10 +12,20 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
 {
+
+// Shapes that own their rings or parts through raw pointers cannot be copied
+// by value (a copy would free them twice); Copy() is the way.
+template <typename T>
+constexpr bool NotCopyable = !std::is_copy_constructible<T>::value && !std::is_copy_assignable<T>::value;
+static_assert(NotCopyable<KRZPolygon>, "a copied polygon frees its rings twice");
+static_assert(NotCopyable<KRZMultiPoint>, "a copied multi-point frees its parts twice");
+static_assert(NotCopyable<KRZMultiLine>, "a copied multi-line frees its parts twice");
+static_assert(NotCopyable<KRZMultiPolygon>, "a copied multi-polygon frees its parts twice");
 
 // Releases a shape the way owners do: Destroy, then delete.
 struct ShapeDeleter

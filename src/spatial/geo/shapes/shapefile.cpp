@@ -3,7 +3,6 @@
 #include "io/table/matrixtable.h"
 #include "math/geometry/shapealgorithms.h"
 
-#include <QSet>
 
 #include <cmath>
 
@@ -105,23 +104,7 @@ void ShapeFile::CopyFrom(const ShapeFile *s)
 
 void ShapeFile::Destroy()
 {
-    // A feature (or layer) listed several times is freed once.
-    QSet<Feature *> freed;
-    QSet<ShapeLayer *> freedLayers;
     for (ShapeLayer *l : m_Layers) {
-        if (freedLayers.contains(l)) {
-            continue;
-        }
-        freedLayers.insert(l);
-        QList<Feature *> &features = l->m_FeatureList;
-        for (int i = features.size() - 1; i >= 0; i--) {
-            if (freed.contains(features.at(i))) {
-                features.removeAt(i);
-            }
-        }
-        for (Feature *f : features) {
-            freed.insert(f);
-        }
         l->Destroy();
         delete l;
     }

@@ -4,7 +4,6 @@
 #include "io/table/matrixtable.h"
 #include "spatial/geo/shapes/glgeometrylist.h"
 
-#include <QSet>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -503,11 +502,8 @@ void ShapeLayer::Destroy()
 {
     qDeleteAll(m_AttributeList);
     m_AttributeList.clear();
-    // A feature listed twice is still freed once.
-    QSet<Feature *> freed;
     for (Feature *f : m_FeatureList) {
-        if (f != nullptr && !freed.contains(f)) {
-            freed.insert(f);
+        if (f != nullptr) {
             f->Destroy();
             delete f;
         }

@@ -437,14 +437,11 @@ TEST(ShapeLayer, CopiesAreDeepAndCopyFromAppends)
     EXPECT_EQ(c->GetFeatureCount(), 2);
 }
 
-TEST(ShapeLayer, DestroyFreesSharedObjectsOnce)
+TEST(ShapeLayer, DestroyFreesEverythingItOwns)
 {
-    // A feature held by two layers (or twice by one) is freed once.
     ShapeFile *file = new ShapeFile();
     ShapeLayer *a = PointLayer(1, {{"n", ATTRIBUTE_INT32}});
-    ShapeLayer *b = new ShapeLayer();
-    b->AddFeature(a->GetFeature(0));
-    b->AddFeature(a->GetFeature(0));
+    ShapeLayer *b = PointLayer(2, {});
     file->AddLayer(a);
     file->AddLayer(b);
     EXPECT_EQ(file->GetShapeCount(), 3);
