@@ -44,14 +44,25 @@ int PreInitializeGDAL(QString exepath)
     ProgramFolder() = exepath;
     const QString projlib = QString::fromUtf8(qgetenv("PROJ_LIB"));
     AddMessage("environment variable PROJ_LIB " + projlib, 3);
-    if (FolderHoldsProjDb(projlib)) {
-        const std::string found = (projlib + "/proj.db").toStdString();
+    // PROJ reads PROJ_DATA before PROJ_LIB: a PROJ_DATA folder without the
+    // database would hide the one found through PROJ_LIB.
+    const bool projDataSet = qEnvironmentVariableIsSet("PROJ_DATA");
+    const QString projdata = QString::fromUtf8(qgetenv("PROJ_DATA"));
+    if (projDataSet) {
+        AddMessage("environment variable PROJ_DATA " + projdata, 3);
+    }
+    const QString used = projDataSet ? projdata : projlib;
+    if (FolderHoldsProjDb(used)) {
+        const std::string found = (used + "/proj.db").toStdString();
         std::cout << found << std::endl;
         AddMessage("Found proj.db", 3);
         std::cout << found << std::endl;
     } else {
         AddMessage("No proj.db found, so setting environment variable PROJ_LIB", 3);
         qputenv("PROJ_LIB", exepath.toUtf8());
+        if (projDataSet) {
+            qputenv("PROJ_DATA", exepath.toUtf8());
+        }
         qputenv("GDAL_MAX_BAND_COUNT", "1000000");
         const bool exists = QFileInfo::exists(exepath + "/proj.db");
         std::cout << "1" << std::endl;
@@ -546,7 +557,8 @@ void writeRaster(const cTMap &map, const QString &path, const QString &format)
     if (driver == nullptr) {
         Fail(QString("Format driver %1 not available.").arg(format));
     }
-    if (format == "PCRaster") {
+    // GDAL matches driver names without regard to case.
+    if (format.compare("PCRaster", Qt::CaseInsensitive) == 0) {
         writePCRasterRaster(map, path);
         return;
     }
@@ -625,7 +637,9 @@ void writePCRasterRaster(const cTMap &map, const QString &path)
     DatasetPtr ds(driver->CreateCopy(GDALPath(staged.Path()).constData(), mem.get(), FALSE, nullptr, nullptr,
                                      nullptr));
     if (!ds) {
-        Fail(createFailure);
+        // The driver writes the cells inside CreateCopy: a file that is there
+        // was created, and its cells could not be written.
+        Fail(QFileInfo::exists(staged.Path()) ? writeFailure : createFailure);
     }
     if (!CloseCleanly(std::move(ds)) || !staged.Commit(StaleSidecars(path))) {
         Fail(writeFailure);

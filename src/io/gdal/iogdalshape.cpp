@@ -145,18 +145,9 @@ bool SaveVector(ShapeFile *shapes, const QString &path, const QString &format)
     }
 
     const QFileInfo target(path);
-    // A shapefile folder is a data set of many files: it is written in place.
-    if (format == "ESRI Shapefile" && !IsShapefilePath(target)) {
-        GDALDataset *ds = CreateDataset(driver, path);
-        if (ds == nullptr || !WriteAndClose(ds, shapes)) {
-            LogWriteFailure(path, format);
-            return false;
-        }
-        return true;
-    }
-
     // GDAL deletes the data set at the path as soon as it creates the new one,
-    // so the new one is written beside it and replaces it only once complete.
+    // so the new one, a single file or a folder, is written beside it and
+    // replaces it only once complete.
     StagedWrite staged(path);
     if (!staged.IsReady()) {
         LogWriteFailure(path, format);
@@ -168,6 +159,10 @@ bool SaveVector(ShapeFile *shapes, const QString &path, const QString &format)
         return false;
     }
     if (!staged.Commit(PreviousFiles(target))) {
+        if (staged.FailedFrom().isEmpty()) {
+            LogWriteFailure(path, format);
+            return false;
+        }
         if (staged.FailedTo().isEmpty()) {
             AddMessage("Could not remove previous vector file: " + staged.FailedFrom(), 0);
         } else {

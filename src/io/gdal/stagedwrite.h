@@ -18,12 +18,16 @@ public:
     // Where the driver writes: the staging folder, under the target's file name.
     QString Path() const;
 
-    // Moves every written file over its namesake beside the target, the target's
-    // own file last, then removes the files of stale that the write did not
-    // produce, so none of the old data set survives beside the new one.
-    bool Commit(const QStringList &stale);
+    // Moves everything written over its namesake beside the target (folders are
+    // merged file by file), the target's own file last. Then it removes what the
+    // write did not produce of the old data set: every file GDAL lists for it that
+    // shares the target's base name or lies inside the target's folder, the files
+    // of a target folder with the suffixes the write produced there, and the
+    // named sidecars, so none of the old data set survives beside the new one.
+    bool Commit(const QStringList &sidecars);
     // After a failed Commit: the file that could not be moved (to FailedTo()) or,
-    // with FailedTo() empty, the stale file that could not be removed.
+    // with FailedTo() empty, the stale file that could not be removed. With both
+    // empty, the write left nothing to move.
     QString FailedFrom() const { return m_FailedFrom; }
     QString FailedTo() const { return m_FailedTo; }
 
@@ -31,6 +35,10 @@ public:
     void Keep() { m_Folder.setAutoRemove(false); }
 
 private:
+    bool Move(const QString &from, const QString &to, QStringList &produced);
+    QStringList OldDatasetFiles() const;
+    QStringList OldFilesOfFolder(const QStringList &produced) const;
+
     QFileInfo m_Target;
     QTemporaryDir m_Folder;
     QString m_FailedFrom;

@@ -40,7 +40,16 @@ PointCloud *ReadPointCloud(QString path)
         AddMessage(reader.ErrorText(), 0);
         return nullptr;
     }
-    const uint64_t count = reader.HeaderPointCount();
+    // A header may declare more points than the file holds; only whole records are read.
+    const uint64_t declared = reader.HeaderPointCount();
+    const uint64_t count = qMin(declared, reader.RecordCount());
+    if (count < declared) {
+        AddMessage(QStringLiteral("Point cloud file %1 declares %2 points but holds %3; reading %3")
+                       .arg(path)
+                       .arg(declared)
+                       .arg(count),
+                   0);
+    }
     if (count > static_cast<uint64_t>(INT_MAX)) {
         AddMessage(QStringLiteral("Could not read point cloud file ") + path + QStringLiteral(": its point count ") +
                        QString::number(count) + QStringLiteral(" is above the largest supported count ") +
@@ -64,8 +73,7 @@ PointCloud *ReadPointCloud(QString path)
     }
     std::cout << "num_points " << count << std::endl;
 
-    const uint64_t n = qMin(count, reader.RecordCount());
-    for (uint64_t i = 0; i < n; i++) {
+    for (uint64_t i = 0; i < count; i++) {
         const LASPoint p = reader.ReadPoint(i);
         const auto k = static_cast<size_t>(i);
         cloud->m_PosX[k] = p.x;

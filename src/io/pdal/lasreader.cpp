@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -121,6 +122,12 @@ bool LASReader::ReadHeader()
     for (int k = 0; k < 3; k++) {
         m_Scale[k] = ReadDouble(m_Data + 131 + 8 * k);
         m_Offset[k] = ReadDouble(m_Data + 155 + 8 * k);
+        // Every coordinate would collapse onto the offset.
+        if (m_Scale[k] == 0.0 || !std::isfinite(m_Scale[k])) {
+            return Fail(QStringLiteral("the %1 scale factor %2 is not usable")
+                            .arg(QLatin1Char("XYZ"[k]))
+                            .arg(m_Scale[k]));
+        }
     }
     m_HeaderPointCount = m_VersionMinor >= 4 ? Read<quint64>(m_Data + 247) : Read<quint32>(m_Data + 107);
     if (m_PointOffset > m_Size) {

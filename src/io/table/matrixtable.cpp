@@ -3,6 +3,7 @@
 #include "common/error/krzerror.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -410,8 +411,10 @@ bool MatrixTable::LoadAs(QString file, QString sep, bool)
 
 bool MatrixTable::SaveAs(QString file, QString sep, bool)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Written aside and moved over the old file only when every row is out, so
+    // a full disk leaves the old table as it was.
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
         return false;
     }
     for (const QVector<QString *> *row : m_Data) {
@@ -423,7 +426,15 @@ bool MatrixTable::SaveAs(QString file, QString sep, bool)
             line += *row->at(i);
         }
         line += QLatin1Char('\n');
-        f.write(line.toUtf8());
+        const QByteArray bytes = line.toUtf8();
+        if (f.write(bytes) != bytes.size()) {
+            f.cancelWriting();
+            break;
+        }
+    }
+    if (!f.commit()) {
+        AddMessage(QStringLiteral("Could not write table to file: ") + file, 0);
+        return false;
     }
     return true;
 }

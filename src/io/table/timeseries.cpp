@@ -83,7 +83,8 @@ void TimeSeries::LoadFromFile(QString path, bool, bool, double mult)
             }
             continue;
         }
-        if (kept <= n + 2) {
+        // kept > 2 here; n + 2 would overflow for a count near INT_MAX.
+        if (kept - 2 <= n) {
             continue; // the column names
         }
         const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);

@@ -1,5 +1,6 @@
 #include "common/error/krzerror.h"
 #include "io/gdal/iogdal.h"
+#include "spatial/geo/geoprojection.h"
 #include "support/messagelog.h"
 #include "support/testpaths.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -122,6 +124,32 @@ bool NoProjDbAnywhereCase()
     return c.Passed();
 }
 
+// PROJ reads PROJ_DATA before PROJ_LIB.
+bool EmptyProjDataCase()
+{
+    Checks c;
+    StartFreshEnvironment();
+    QTemporaryDir empty;
+    qputenv("PROJ_DATA", empty.path().toUtf8());
+    const QString bin = krztest::BinDir();
+    c.Expect(PreInitializeGDAL(bin) == 0, "result 0");
+    const QStringList log = Level3Log();
+    c.Expect(log.contains("environment variable PROJ_DATA " + empty.path()), "log: " + Join(log));
+    c.Expect(log.contains("Found proj.db"), "log: " + Join(log));
+    c.Expect(QString::fromUtf8(qgetenv("PROJ_DATA")) == bin, "PROJ_DATA is the program folder");
+    c.Expect(QString::fromUtf8(qgetenv("PROJ_LIB")) == bin, "PROJ_LIB is the program folder");
+    InitializeGDAL();
+    const GeoProjection utm = GeoProjection::GetFromEPSG(32631);
+    c.Expect(utm.IsValid(), "EPSG:32631 is valid");
+    std::unique_ptr<GeoCoordTransformer> t(
+        GeoCoordTransformer::GetCoordTransformer(GeoProjection::GetFromEPSG(4326), utm));
+    double x = 3.0, y = 50.0;
+    t->Transform(1, &x, &y);
+    c.Expect(std::abs(x - 500000.0) < 1e-3 && y > 5e6, "the point moves to " + std::to_string(x) + ", " +
+                                                           std::to_string(y));
+    return c.Passed();
+}
+
 bool InitializedGDALCase()
 {
     Checks c;
@@ -163,6 +191,11 @@ TEST_F(GDALSetUp, ProjLibWithProjDbIsKept)
 TEST_F(GDALSetUp, NoProjDbAnywhereStillReturnsZero)
 {
     EXPECT_EXIT(std::_Exit(NoProjDbAnywhereCase() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(GDALSetUp, ProjDataWithoutProjDbPointsAtTheProgramFolder)
+{
+    EXPECT_EXIT(std::_Exit(EmptyProjDataCase() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GDALSetUp, InitializeRegistersDriversFinderAndErrorHandler)

@@ -256,9 +256,7 @@ bool FailedWritesKeepTheOldFilesCase()
     check(StagingFolders(tmp.path()).isEmpty(), "no staging folder left");
     const QStringList log = TakeLog(0);
     check(log.contains(QString("Raster band %1 cannot be written.").arg(tif)), "GeoTIFF message");
-    check(log.contains(QString("rputsomecells write ERROR with ") + pcr) ||
-              log.contains(QString("Dataset %1 cannot be created.").arg(pcr)),
-          "map message");
+    check(log.contains(QString("rputsomecells write ERROR with ") + pcr), "map message");
     for (const QString &m : log) {
         std::cerr << "logged: " << m.toStdString() << std::endl;
     }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -326,21 +327,14 @@ TEST_F(LasRead, HeaderCountAgainstRecords)
     SCOPED_TRACE("more counted than stored");
     File fewer = f;
     fewer.headerCount = 5;
-    auto pc = Read("fewer.las", fewer);
+    const QString fewerPath = Write("fewer.las", lastest::Build(fewer));
+    auto pc = std::unique_ptr<PointCloud>(ReadPointCloud(fewerPath));
     ASSERT_NE(pc, nullptr);
-    ASSERT_EQ(pc->m_PointCount, 5);
+    ASSERT_EQ(pc->m_PointCount, 3);
     EXPECT_NEAR(pc->m_PosX[2], 3.0, 1e-9);
-    for (int i = 3; i < 5; i++) {
-        EXPECT_EQ(pc->m_PosX[i], 0.0);
-        EXPECT_EQ(pc->m_PosZ[i], 0.0);
-        EXPECT_EQ(pc->m_Class[i], 0);
-        EXPECT_EQ(pc->m_NReturns[i], 1);
-        EXPECT_EQ(pc->m_ReturnNo[i], 0);
-        EXPECT_EQ(pc->m_PosT[i], 0.0);
-    }
-    // The unread points count in the extents.
-    EXPECT_EQ(pc->m_Xmin, 0.0);
+    EXPECT_NEAR(pc->m_Xmin, 1.0, 1e-9);
     EXPECT_NEAR(pc->m_Xmax, 3.0, 1e-9);
+    EXPECT_EQ(TakeErrors(), QStringList{"Point cloud file " + fewerPath + " declares 5 points but holds 3; reading 3"});
 
     SCOPED_TRACE("fewer counted than stored");
     File more = f;
@@ -353,12 +347,13 @@ TEST_F(LasRead, HeaderCountAgainstRecords)
     SCOPED_TRACE("a final partial record");
     File partial = f;
     partial.truncate = 5;
-    pc = Read("partial.las", partial);
+    const QString partialPath = Write("partial.las", lastest::Build(partial));
+    pc = std::unique_ptr<PointCloud>(ReadPointCloud(partialPath));
     ASSERT_NE(pc, nullptr);
-    ASSERT_EQ(pc->m_PointCount, 3);
+    ASSERT_EQ(pc->m_PointCount, 2);
     EXPECT_NEAR(pc->m_PosX[1], 2.0, 1e-9);
-    EXPECT_EQ(pc->m_PosX[2], 0.0);
-    EXPECT_EQ(pc->m_Class[2], 0);
+    EXPECT_EQ(TakeErrors(),
+              QStringList{"Point cloud file " + partialPath + " declares 3 points but holds 2; reading 2"});
 
     SCOPED_TRACE("no points");
     File none;
@@ -462,7 +457,9 @@ TEST_F(LasRead, BadInputGivesOneMessageAndNull)
         {"LAZ by VLR",
          Edited([](File &f) { f.vlrs.push_back(Record{"laszip encoded", 22204, QByteArray(34, '\0')}); }),
          "compressed LAS (LAZ) is not supported"},
-        {"count of 3,000,000,000", Edited([](File &f) { f.headerCount = 3000000000LL; }, 4, 6), "3000000000"},
+        {"X scale 0", Edited([](File &f) { f.scale[0] = 0.0; }), "the X scale factor 0 is not usable"},
+        {"Y scale NaN", Edited([](File &f) { f.scale[1] = std::nan(""); }), "the Y scale factor nan is not usable"},
+        {"Z scale infinite", Edited([](File &f) { f.scale[2] = INFINITY; }), "the Z scale factor inf is not usable"},
     };
     for (const BadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,40 +473,60 @@ TEST_F(LasRead, BadInputGivesOneMessageAndNull)
     }
 }
 
-#ifndef KRZ_SANITIZE
-// Run in a child whose address space is capped a little above its present
-// size, so that sizing the cloud fails at once instead of filling the memory.
-bool AllocationFailureCase(const QString &path)
+// Run in a child, so that its peak memory is the read's own.
+bool DeclaredCountBeyondTheFileCase(const QString &path, int64_t declared)
 {
-    long pages = 0;
-    FILE *statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
-        return false;
-    }
-    std::fclose(statm);
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
-    struct rlimit limit = {cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) {
-        return false;
-    }
     std::unique_ptr<PointCloud> pc(ReadPointCloud(path));
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    const long peakMB = usage.ru_maxrss / 1024;
     const QStringList errors = TakeErrors();
-    for (const QString &e : errors) {
-        std::cerr << "logged: " << e.toStdString() << std::endl;
+    const QString expected =
+        QStringLiteral("Point cloud file %1 declares %2 points but holds 3; reading 3").arg(path).arg(declared);
+#ifdef KRZ_SANITIZE
+    const long limitMB = 1000; // the sanitizer's shadow memory
+#else
+    const long limitMB = 100;
+#endif
+    bool ok = pc != nullptr && pc->m_PointCount == 3 && errors == QStringList{expected} && peakMB < limitMB;
+    if (!ok) {
+        std::cerr << "points " << (pc ? pc->m_PointCount : -1) << ", peak " << peakMB << " MB, logged: "
+                  << errors.join(" | ").toStdString() << std::endl;
+    } else {
+        ok = std::abs(pc->m_PosX[2] - 0.03) < 1e-12;
     }
-    return pc == nullptr && errors.size() == 1 && errors[0].contains(path) && errors[0].contains("not enough memory");
+    return ok;
 }
 
-// The largest count the reader accepts, in a file of two records.
-TEST_F(LasRead, AllocationFailureGivesOneMessageAndNull)
+// A header's count sizes nothing: only the records the file holds are read.
+TEST_F(LasRead, DeclaredCountsBeyondTheFileReadWhatItHolds)
 {
-    File f = OnePoint(4, 6);
-    f.headerCount = INT_MAX;
-    const QString path = Write("huge.las", lastest::Build(f));
+    struct Case
+    {
+        const char *name;
+        int minor;
+        int format;
+        int64_t declared;
+    };
+    const Case cases[] = {
+        {"LAS 1.2, 10^8 points", 2, 0, 100000000},
+        {"LAS 1.2, 2^31 - 1 points", 2, 1, INT_MAX},
+        {"LAS 1.4, 2^31 - 1 points", 4, 6, INT_MAX},
+        {"LAS 1.4, 3,000,000,000 points", 4, 6, 3000000000LL},
+    };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(AllocationFailureCase(path) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        File f;
+        f.minor = c.minor;
+        f.format = c.format;
+        f.points = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+        f.headerCount = c.declared;
+        const QString path = Write("huge.las", lastest::Build(f));
+        EXPECT_EXIT(std::_Exit(DeclaredCountBeyondTheFileCase(path, c.declared) ? 0 : 1),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
-#endif
 
 // Every cut of a file with records before and after its points reads as a
 // cloud or fails with one message.
@@ -529,6 +546,9 @@ TEST_F(LasRead, EveryTruncationIsHandled)
         const QStringList errors = TakeErrors();
         if (pc == nullptr) {
             EXPECT_EQ(errors.size(), 1) << length;
+        } else if (pc->m_PointCount < 3) {
+            ASSERT_EQ(errors.size(), 1) << length;
+            EXPECT_TRUE(errors[0].contains("declares 3 points but holds")) << errors[0].toStdString();
         } else {
             EXPECT_TRUE(errors.isEmpty()) << length;
             EXPECT_EQ(pc->m_PointCount, 3);

@@ -67,6 +67,20 @@ TEST_F(TimeSeriesTest, BlankLinesAnywhereAndCRLF)
     }
 }
 
+// Counts beyond the lines a file holds take every later line as a column
+// name, up to the largest count there is.
+TEST_F(TimeSeriesTest, ColumnCountsBeyondTheFile)
+{
+    for (const char *count : {"5", "2147483646", "2147483647"}) {
+        SCOPED_TRACE(count);
+        TimeSeries ts;
+        ts.LoadFromFile(Write("wide.txt", QByteArray("t\n") + count + "\ntime\nrain\n0 1\n30 2\n"), false, false,
+                        1.0);
+        EXPECT_TRUE(ts.m_Data.isEmpty());
+        EXPECT_FALSE(ts.is_single_value);
+    }
+}
+
 TEST_F(TimeSeriesTest, MapNamesAndNumbers)
 {
     const QString path =

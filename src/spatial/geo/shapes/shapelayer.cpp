@@ -739,9 +739,15 @@ OGRLayer *ToGDALLayer(GDALDataset *to, ShapeLayer *layer, GeoProjection p)
     }
     // WKT does not carry the axis order; the shapes hold x as east.
     ref->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    // Shapefiles default to Latin-1 text, which loses everything else.
-    const bool shapefile = to->GetDriver() != nullptr && EQUAL(to->GetDriver()->GetDescription(), "ESRI Shapefile");
-    char **options = shapefile ? CSLSetNameValue(nullptr, "ENCODING", "UTF-8") : nullptr;
+    // Shapefiles default to Latin-1 text, which loses everything else; CSV
+    // files keep no geometry unless asked to.
+    const char *driver = to->GetDriver() != nullptr ? to->GetDriver()->GetDescription() : "";
+    char **options = nullptr;
+    if (EQUAL(driver, "ESRI Shapefile")) {
+        options = CSLSetNameValue(options, "ENCODING", "UTF-8");
+    } else if (EQUAL(driver, "CSV")) {
+        options = CSLSetNameValue(options, "GEOMETRY", "AS_WKT");
+    }
     OGRLayer *ogr = to->CreateLayer(name.toUtf8().constData(), ref, type, options);
     CSLDestroy(options);
     ref->Release();
