@@ -1,12 +1,15 @@
 #include "io/table/matrixtable.h"
 
 #include "common/error/krzerror.h"
+#include "math/table/tablealgebra.h"
+#include "math/table/tableelementfunctions.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -477,4 +480,64 @@ void MatrixTable::AS_UpdateParent()
         }
     }
     parent->AS_UpdateParent();
+}
+
+// ---------------------------------------------------------------------------
+// Table operators
+
+namespace
+{
+
+template <class Op, typename Operand>
+MatrixTable *NewOperator(MatrixTable *self, Operand operand)
+{
+    return ApplyOperatorToMatrixTables(self, operand, &Op::Int, &Op::Real, &Op::Text, false);
+}
+
+template <class Op, typename Operand>
+MatrixTable *AssignOperator(MatrixTable *self, Operand operand)
+{
+    MatrixTable *target = self;
+    // Owned until the result is written: a failing driver call leaves no
+    // table behind and writes nothing to the file.
+    std::unique_ptr<MatrixTable> read;
+    if (self->AS_writeonassign) {
+        read.reset(self->AS_readfunc(QString(self->AS_FileName)));
+        target = read.get();
+        // The table read back carries no binding; it takes over this table's,
+        // so that its write-on-assign hook writes the result to the file.
+        if (target != nullptr) {
+            target->AS_FileName = self->AS_FileName;
+            target->AS_writefunc = self->AS_writefunc;
+            target->AS_readfunc = self->AS_readfunc;
+            target->AS_writeonassign = true;
+        }
+    }
+    ApplyOperatorToMatrixTables(target, operand, &Op::Int, &Op::Real, &Op::Text, true);
+    target->AS_UpdateParent();
+    read.release();
+    return target;
+}
+
+} // namespace
+
+#define KRZ_TABLE_DEFINE_ONE(name, op, group, Operand) \
+    MatrixTable *MatrixTable::name(Operand operand) \
+    { \
+        return group##Operator<TableElement::op>(this, operand); \
+    }
+#define KRZ_TABLE_DEFINE(name, op, group, kinds) KRZ_TABLE_OPERANDS_##kinds(KRZ_TABLE_DEFINE_ONE, name, op, group)
+KRZ_TABLE_OPERATORS(KRZ_TABLE_DEFINE)
+#undef KRZ_TABLE_DEFINE
+#undef KRZ_TABLE_DEFINE_ONE
+
+MatrixTable *MatrixTable::AS_OpNeg()
+{
+    return NewOperator<TableElement::Mul>(this, -1);
+}
+
+MatrixTable *MatrixTable::AS_OpCom()
+{
+    // The complement ignores its operand.
+    return NewOperator<TableElement::Com>(this, QStringLiteral("1"));
 }

@@ -7,6 +7,61 @@
 #include <functional>
 #include <string>
 
+// The table operators, one line per operation: the member name, its element
+// functions (TableElement in math/table/tableelementfunctions.h), its group
+// (New: a new table; Assign: in place) and its operand kinds (T another table,
+// I int, D double, S text).
+#define KRZ_TABLE_OPERATORS(X) \
+    X(AS_OpAdd, Add, New, TIDS) \
+    X(AS_OpAdd_r, AddR, New, IDS) \
+    X(AS_OpAddAssign, Add, Assign, TIDS) \
+    X(AS_OpSub, Sub, New, TID) \
+    X(AS_OpSub_r, SubR, New, ID) \
+    X(AS_OpSubAssign, Sub, Assign, TID) \
+    X(AS_OpMul, Mul, New, TID) \
+    X(AS_OpMul_r, Mul, New, ID) \
+    X(AS_OpMulAssign, Mul, Assign, TID) \
+    X(AS_OpDiv, Div, New, TID) \
+    X(AS_OpDiv_r, DivR, New, ID) \
+    X(AS_OpDivAssign, Div, Assign, TID) \
+    X(AS_OpMod, Mod, New, TID) \
+    X(AS_OpMod_r, ModR, New, ID) \
+    X(AS_OpModAssign, Mod, Assign, TID) \
+    X(AS_OpPow, Pow, New, TID) \
+    X(AS_OpPow_r, PowR, New, ID) \
+    X(AS_OpPowAssign, Pow, Assign, TID) \
+    X(AS_EqualTo, EqualTo, New, TIDS) \
+    X(AS_EqualTo_r, EqualToR, New, IDS) \
+    X(AS_NotEqualTo, NotEqualTo, New, TIDS) \
+    X(AS_NotEqualTo_r, NotEqualToR, New, IDS) \
+    X(AS_LargerThen, LargerThen, New, TID) \
+    X(AS_LargerThen_r, LargerThenR, New, ID) \
+    X(AS_SmallerThen, SmallerThen, New, TID) \
+    X(AS_SmallerThen_r, SmallerThenR, New, ID) \
+    X(AS_LargerEqualThen, LargerEqualThen, New, TID) \
+    X(AS_LargerEqualThen_r, LargerEqualThenR, New, ID) \
+    X(AS_SmallerEqualThen, SmallerEqualThen, New, TID) \
+    X(AS_SmallerEqualThen_r, SmallerEqualThenR, New, ID) \
+    X(AS_And, And, New, TID) \
+    X(AS_And_r, AndR, New, ID) \
+    X(AS_AndAssign, And, Assign, TID) \
+    X(AS_Or, Or, New, TID) \
+    X(AS_Or_r, OrR, New, ID) \
+    X(AS_OrAssign, Or, Assign, TID) \
+    X(AS_Xor, Xor, New, TID) \
+    X(AS_Xor_r, XorR, New, ID) \
+    X(AS_XorAssign, Xor, Assign, TID) \
+    X(AS_Assign, Assign, Assign, IDS)
+
+// F once per operand kind of an operation.
+#define KRZ_TABLE_OPERANDS_TIDS(F, name, op, group) \
+    F(name, op, group, MatrixTable *) F(name, op, group, int) F(name, op, group, double) F(name, op, group, QString)
+#define KRZ_TABLE_OPERANDS_TID(F, name, op, group) \
+    F(name, op, group, MatrixTable *) F(name, op, group, int) F(name, op, group, double)
+#define KRZ_TABLE_OPERANDS_IDS(F, name, op, group) \
+    F(name, op, group, int) F(name, op, group, double) F(name, op, group, QString)
+#define KRZ_TABLE_OPERANDS_ID(F, name, op, group) F(name, op, group, int) F(name, op, group, double)
+
 // A table of text cells, row-major; rows may differ in length and the number
 // of columns is that of the longest row. Titles and types are stored by
 // position, independently of the cells. Indices outside the table, negative
@@ -114,6 +169,26 @@ public:
     // Writes the table back to its file (when bound) and into its parent,
     // climbing the chain of parents; then forgets the parent.
     void AS_UpdateParent();
+
+    // -----------------------------------------------------------------------
+    // Table operators (math/table), in the library only: nothing offers them
+    // to scripts. Element-wise against another table of the same size (row
+    // count and longest row) or an int, double or text operand; each column
+    // takes the integer, real or text form by its type. Plain and reversed
+    // (_r) operators return a new table owned by the caller and change
+    // nothing. Assigning operators work in place and return the target: this
+    // table, or for a table bound to a file (AS_writeonassign) the table read
+    // from it, which then is written back; this table then stays as it is.
+    // Failures throw the integer 1 with nothing changed.
+#define KRZ_TABLE_DECLARE_ONE(name, op, group, Operand) MatrixTable *name(Operand operand);
+#define KRZ_TABLE_DECLARE(name, op, group, kinds) KRZ_TABLE_OPERANDS_##kinds(KRZ_TABLE_DECLARE_ONE, name, op, group)
+    KRZ_TABLE_OPERATORS(KRZ_TABLE_DECLARE)
+#undef KRZ_TABLE_DECLARE
+#undef KRZ_TABLE_DECLARE_ONE
+    // Each cell times -1.
+    MatrixTable *AS_OpNeg();
+    // The logical complement of each cell.
+    MatrixTable *AS_OpCom();
 
 private:
     const QString *Cell(int r, int col) const;

@@ -4,6 +4,7 @@
 #include "io/gdal/iogdal.h"
 #include "support/messagelog.h"
 #include "support/testpaths.h"
+#include "support/thrown.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -195,17 +196,7 @@ inline QStringList TakeScriptLog(int level)
     return krztest::MessageTexts(GetMessagesS(), level);
 }
 
-// The integer a call throws; -1 when it does not throw.
-template <typename F>
-int ThrownCode(F &&f)
-{
-    try {
-        f();
-    } catch (int code) {
-        return code;
-    }
-    return -1;
-}
+using krztest::ThrownCode;
 
 class GDALTest : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include "common/error/krzerror.h"
 #include "io/table/matrixtable.h"
 #include "support/messagelog.h"
+#include "support/tablerows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,32 +13,9 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<QString>>;
-
-Rows RowsOf(const MatrixTable &t)
-{
-    Rows rows;
-    for (int r = 0; r < t.GetNumberOfRows(); r++) {
-        std::vector<QString> row;
-        for (const QString *cell : *t.m_Data.at(r)) {
-            row.push_back(*cell);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-void Fill(MatrixTable &t, const Rows &rows)
-{
-    t.Empty();
-    for (const auto &row : rows) {
-        auto *cells = new QVector<QString *>();
-        for (const QString &c : row) {
-            cells->append(new QString(c));
-        }
-        t.m_Data.append(cells);
-    }
-}
+using krztest::Fill;
+using krztest::Rows;
+using krztest::RowsOf;
 
 QString WriteFile(const QTemporaryDir &dir, const char *name, const QByteArray &content)
 {
