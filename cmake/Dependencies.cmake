@@ -7,7 +7,7 @@ macro(krz_require found what package)
   endif()
 endmacro()
 
-find_package(Qt5 COMPONENTS Core Gui Widgets Network OpenGL PrintSupport Svg)
+find_package(Qt5 COMPONENTS Core Gui Widgets Network OpenGL PrintSupport Svg Test)
 krz_require(Qt5_FOUND "Qt 5" "qtbase5-dev libqt5opengl5-dev libqt5svg5-dev")
 
 # QCustomPlot's config needs PrintSupport first.

@@ -15,14 +15,12 @@ const QString INTEL_PLATFORM = QStringLiteral("Intel");
 const QString APPLE_PLATFORM = QStringLiteral("Apple");
 QString PREFERRED_PLATFORM = QStringLiteral("NVIDIA");
 
-namespace {
-
-QString ErrorWithCode(const cl::Error &e)
+QString CLErrorText(const cl::Error &e)
 {
     return QString::fromUtf8(e.what()) + "(" + QString::number(e.err()) + ")";
 }
 
-QString InfoText(const std::string &s)
+QString CLInfoText(const std::string &s)
 {
     // Some drivers count the terminating zero into the reported text.
     std::string t = s;
@@ -31,8 +29,6 @@ QString InfoText(const std::string &s)
     }
     return QString::fromStdString(t);
 }
-
-} // namespace
 
 void SetPlatformPreference(const QString &s, int preferred_id)
 {
@@ -56,13 +52,13 @@ cl::Platform getPlatform(std::string pName, cl_int &error)
         std::vector<cl::Platform> platforms;
         cl::Platform::get(&platforms);
         for (const cl::Platform &p : platforms) {
-            const std::string name = InfoText(p.getInfo<CL_PLATFORM_NAME>()).toStdString();
+            const std::string name = CLInfoText(p.getInfo<CL_PLATFORM_NAME>()).toStdString();
             if (name.find(pName) != std::string::npos) {
                 return p;
             }
         }
     } catch (const cl::Error &e) {
-        AddMessage(ErrorWithCode(e), 0);
+        AddMessage(CLErrorText(e), 0);
         error = e.err();
         AddMessage("Error during search for OpenCL platform", 0);
         throw 1;
@@ -133,15 +129,15 @@ void ListPlatforms()
         std::vector<cl::Platform> platforms;
         cl::Platform::get(&platforms);
         for (const cl::Platform &p : platforms) {
-            AddMessage("Found Platform " + InfoText(p.getInfo<CL_PLATFORM_NAME>()), 3);
+            AddMessage("Found Platform " + CLInfoText(p.getInfo<CL_PLATFORM_NAME>()), 3);
             const std::vector<cl::Device> devices = CLDevicesOfType(p, CL_DEVICE_TYPE_GPU);
             for (size_t i = 0; i < devices.size(); ++i) {
                 const cl::Device &d = devices[i];
-                const QString name = InfoText(d.getInfo<CL_DEVICE_NAME>());
+                const QString name = CLInfoText(d.getInfo<CL_DEVICE_NAME>());
                 const cl_uint units = d.getInfo<CL_DEVICE_MAX_COMPUTE_UNITS>();
                 const cl_uint clock = d.getInfo<CL_DEVICE_MAX_CLOCK_FREQUENCY>();
                 const cl_device_type type = d.getInfo<CL_DEVICE_TYPE>();
-                const QString version = InfoText(d.getInfo<CL_DEVICE_VERSION>());
+                const QString version = CLInfoText(d.getInfo<CL_DEVICE_VERSION>());
                 const cl_ulong mem = d.getInfo<CL_DEVICE_GLOBAL_MEM_SIZE>();
                 const bool interop = checkExtnAvailability(d, CL_GL_SHARING_EXT);
                 AddMessage(FormatCLDeviceLine(name, static_cast<int>(i), type, version, mem, units,
@@ -150,7 +146,7 @@ void ListPlatforms()
             }
         }
     } catch (const cl::Error &e) {
-        AddMessage(ErrorWithCode(e), 0);
+        AddMessage(CLErrorText(e), 0);
         AddMessage("Error during search for OpenCL platform", 0);
         throw 1;
     }
@@ -161,7 +157,7 @@ void ListPlatforms()
 bool checkExtnAvailability(cl::Device pDevice, std::string pName)
 {
     try {
-        const QString list = InfoText(pDevice.getInfo<CL_DEVICE_EXTENSIONS>());
+        const QString list = CLInfoText(pDevice.getInfo<CL_DEVICE_EXTENSIONS>());
         const QString wanted = QString::fromStdString(pName);
         for (const QString &piece : list.split(' ')) {
             if (piece == wanted) {
@@ -193,7 +189,7 @@ cl::Program getProgram(cl::Context pContext, std::string file, cl_int &error)
         sources.push_back(std::string(text.constData(), static_cast<size_t>(text.size()) + 1));
         program = cl::Program(pContext, sources);
     } catch (const cl::Error &e) {
-        AddMessage("cl program error " + ErrorWithCode(e), 0);
+        AddMessage("cl program error " + CLErrorText(e), 0);
         error = e.err();
         return cl::Program();
     }

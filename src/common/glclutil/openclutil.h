@@ -29,6 +29,12 @@ cl::Platform getPlatform(std::string pName, cl_int &error);
 // Logs every platform and its GPU devices; a failing query logs and throws the integer 1.
 void ListPlatforms();
 
+// The failing OpenCL function's name ("empty" when the error has none) and the code in
+// parentheses, e.g. "clGetPlatformIDs(-1001)".
+QString CLErrorText(const cl::Error &e);
+// An OpenCL information text without the terminating zeros some drivers count in.
+QString CLInfoText(const std::string &s);
+
 // Whether the device lists the extension `pName`. An unreadable list counts as absent.
 bool checkExtnAvailability(cl::Device pDevice, std::string pName);
 

@@ -59,6 +59,24 @@ public:
         return QColor(ch[0], ch[1], ch[2], ch[3]);
     }
 
+    // The same truncation, but each channel held to 0 .. 255 (NaN gives 0): the
+    // form every widget and painter uses, since styles read from files or ramp
+    // presets may hold channels above 1.
+    QColor ToQColorClamped() const
+    {
+        return QColor(Clamped8(r), Clamped8(g), Clamped8(b), Clamped8(a));
+    }
+
+    // One channel on the 0 to 255 scale, truncated and held to that scale.
+    static int Clamped8(float channel)
+    {
+        const float scaled = channel * 255.0f;
+        if (!(scaled > 0.0f)) {
+            return 0;
+        }
+        return scaled >= 255.0f ? 255 : int(scaled);
+    }
+
     QString toString() const override
     {
         return KRZNumberText::Join({double(r), double(g), double(b), double(a)});

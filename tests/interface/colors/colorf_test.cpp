@@ -136,6 +136,28 @@ TEST(ColorF, ToQColorTruncatesAndRejectsOutOfRange)
     }
 }
 
+TEST(ColorF, ToQColorClampedHoldsEveryChannelToTheByteScale)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char *name;
+        ColorF c;
+        int r, g, b, a;
+    } cases[] = {
+        {"in range truncates", ColorF(0.5f, 0.999f, 0.1f, 0.5f), 127, 254, 25, 127},
+        {"ramp blue above 1", ColorF(53, 3, 355, 255), 53, 3, 255, 255},
+        {"negative", ColorF(-0.5f, 0.0f, 0.0f, 1.0f), 0, 0, 0, 255},
+        {"huge and NaN", ColorF(1e30f, nan, 2.0f, -1e30f), 255, 0, 255, 0},
+    };
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const QColor q = tc.c.ToQColorClamped();
+        ASSERT_TRUE(q.isValid());
+        EXPECT_EQ(q, QColor(tc.r, tc.g, tc.b, tc.a));
+    }
+}
+
 TEST(ColorF, FromQColorTakesFloatComponents)
 {
     ColorF c;

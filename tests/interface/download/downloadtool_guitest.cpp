@@ -18,32 +18,14 @@
 
 #include "interface/download/downloaddialog.h"
 #include "support/httptestserver.h"
+#include "support/modaldialog.h"
 
 using krztest::HttpTestServer;
 
 using krztest::WaitUntil;
+using krztest::WhenModal;
 
 namespace {
-
-// Acts on the next modal window of type T once it is up (polled, at most about 10 s).
-template <typename T>
-void WhenModal(std::function<void(T *)> act, std::shared_ptr<bool> seen = std::make_shared<bool>(false))
-{
-    auto tries = std::make_shared<int>(0);
-    auto *poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, [poll, act, tries, seen]() {
-        T *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (w != nullptr || ++*tries > 500) {
-            poll->stop();
-            poll->deleteLater();
-            if (w != nullptr) {
-                *seen = true;
-                act(w);
-            }
-        }
-    });
-    poll->start(20);
-}
 
 void FillAndAccept(DownloadDialog *d, const QString &url, const QString &file)
 {
