@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
 #include <cpl_vsi.h>
+#include <gdalwarper.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -22,6 +24,12 @@
 #include <new>
 #include <stdexcept>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -114,38 +122,6 @@ QByteArray GDALPath(const QString &path)
     return path.toUtf8();
 }
 
-DatasetPtr OpenReadOnly(const QString &path)
-{
-    return DatasetPtr(static_cast<GDALDataset *>(GDALOpen(GDALPath(path).constData(), GA_ReadOnly)));
-}
-
-[[noreturn]] void Fail(const QString &message)
-{
-    AddMessage(message, 0);
-    throw 1;
-}
-
-DatasetPtr OpenWithBandsOrThrow(const QString &path)
-{
-    DatasetPtr ds = OpenReadOnly(path);
-    if (!ds) {
-        Fail(QString("Map %1 cannot be opened.").arg(path));
-    }
-    if (ds->GetRasterCount() == 0) {
-        Fail(QString("Map %1 does not contain any bands.").arg(path));
-    }
-    return ds;
-}
-
-// Band index b is GDAL band b + 1; null for an index the file does not have.
-GDALRasterBand *BandAt(GDALDataset &ds, int band)
-{
-    if (band < 0 || band >= ds.GetRasterCount()) {
-        return nullptr;
-    }
-    return ds.GetRasterBand(band + 1);
-}
-
 struct GeoTransform
 {
     // What GDAL reports for a file without one.
@@ -164,23 +140,199 @@ QString GetProjectionText(GDALDataset &ds)
     return QString::fromUtf8(ds.GetProjectionRef());
 }
 
-// The value scale of a CSF map, read from the file's own header: a GDAL
-// sidecar may report another one.
-bool IsLDDFile(const QString &path)
+// What the readers read: the data set itself or, since a map holds north-up
+// grids only, GDAL's warped view of a rotated one. The view refers to the
+// source, so it is closed first (members close in reverse order).
+class RasterSource
+{
+public:
+    RasterSource() = default;
+    explicit RasterSource(DatasetPtr source) : m_Source(std::move(source)) {}
+    RasterSource(DatasetPtr source, DatasetPtr view)
+        : m_Source(std::move(source)), m_View(std::move(view)), m_SourceGt(GetGeoTransform(*m_Source))
+    {
+    }
+
+    GDALDataset &operator*() const { return m_View ? *m_View : *m_Source; }
+    GDALDataset *operator->() const { return &**this; }
+    explicit operator bool() const { return m_Source != nullptr; }
+
+    // Cells of a grid read whole from the view whose centres lie outside the
+    // source's cells become missing: the warper fills them with zeros.
+    void MaskOutsideSource(MaskedRaster<float> &grid) const
+    {
+        double inv[6];
+        if (!m_View || !GDALInvGeoTransform(const_cast<double *>(m_SourceGt.v), inv)) {
+            return;
+        }
+        const GeoTransform gt = GetGeoTransform(*m_View);
+        const double cols = m_Source->GetRasterXSize();
+        const double rows = m_Source->GetRasterYSize();
+        for (size_t r = 0; r < grid.nr_rows(); r++) {
+            for (size_t c = 0; c < grid.nr_cols(); c++) {
+                const double x = gt.v[0] + (c + 0.5) * gt.v[1];
+                const double y = gt.v[3] + (r + 0.5) * gt.v[5];
+                const double px = inv[0] + x * inv[1] + y * inv[2];
+                const double py = inv[3] + x * inv[4] + y * inv[5];
+                if (!(px >= 0.0 && px < cols && py >= 0.0 && py < rows)) {
+                    grid.set_mv(r, c);
+                }
+            }
+        }
+    }
+
+private:
+    DatasetPtr m_Source;
+    DatasetPtr m_View;
+    GeoTransform m_SourceGt;
+};
+
+RasterSource OpenReadOnly(const QString &path)
+{
+    DatasetPtr ds(static_cast<GDALDataset *>(GDALOpen(GDALPath(path).constData(), GA_ReadOnly)));
+    if (!ds) {
+        return RasterSource();
+    }
+    const GeoTransform gt = GetGeoTransform(*ds);
+    if (gt.v[2] == 0.0 && gt.v[4] == 0.0) {
+        return RasterSource(std::move(ds));
+    }
+    DatasetPtr view(static_cast<GDALDataset *>(
+        GDALAutoCreateWarpedVRT(ds.get(), nullptr, nullptr, GRA_NearestNeighbour, 0.0, nullptr)));
+    if (!view) {
+        return RasterSource();
+    }
+    AddMessage(QString("Map %1 is rotated; it is read resampled to a north-up grid").arg(path), 2);
+    return RasterSource(std::move(ds), std::move(view));
+}
+
+[[noreturn]] void Fail(const QString &message)
+{
+    AddMessage(message, 0);
+    throw 1;
+}
+
+// What a CSF map's own header says: its value scale (a GDAL sidecar may
+// report another one) and the size of the file its cells need.
+struct CSFHeader
+{
+    bool ldd = false;
+    // 0 when the file is too short to tell.
+    quint64 fileBytes = 0;
+};
+
+CSFHeader ReadCSFHeader(const QString &path)
 {
     static const char signature[] = "RUU CROSS SYSTEM MAP FORMAT";
+    const int dataOffset = 256;
+    CSFHeader h;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+        return h;
     }
-    const QByteArray header = file.read(68);
+    const QByteArray header = file.read(dataOffset);
     if (header.size() < 68 || !header.startsWith(signature)) {
-        return false;
+        return h;
     }
-    const auto *bytes = reinterpret_cast<const unsigned char *>(header.constData());
+    const auto *bytes = reinterpret_cast<const uchar *>(header.constData());
     const bool littleEndian = bytes[46] == 1;
-    const unsigned valueScale = littleEndian ? bytes[64] | (bytes[65] << 8) : (bytes[64] << 8) | bytes[65];
-    return valueScale == 0xF0;
+    const auto u16 = [&](int at) {
+        return littleEndian ? qFromLittleEndian<quint16>(bytes + at) : qFromBigEndian<quint16>(bytes + at);
+    };
+    const auto u32 = [&](int at) {
+        return littleEndian ? qFromLittleEndian<quint32>(bytes + at) : qFromBigEndian<quint32>(bytes + at);
+    };
+    h.ldd = u16(64) == 0xF0;
+    if (header.size() >= 108) {
+        // The low two bits of the cell representation give log2 of the cell's bytes.
+        const quint64 cellBytes = 1u << (u16(66) & 3u);
+        h.fileBytes = dataOffset + quint64(u32(100)) * u32(104) * cellBytes;
+    }
+    return h;
+}
+
+bool IsLDDFile(const QString &path)
+{
+    return ReadCSFHeader(path).ldd;
+}
+
+// GDAL's driver returns memory it never filled for cells past the end of a
+// short map.
+void RefuseShortMap(const QString &path)
+{
+    const quint64 needed = ReadCSFHeader(path).fileBytes;
+    const quint64 size = static_cast<quint64>(QFileInfo(path).size());
+    if (needed > 0 && size < needed) {
+        Fail(QString("Map %1 is shorter than its header says (%2 of %3 bytes)").arg(path).arg(size).arg(needed));
+    }
+}
+
+// Cells of no width, or mirrored along x, place nothing where it belongs;
+// north-up files have a negative y size.
+void RefuseUnusableCellSize(const QString &path, GDALDataset &ds)
+{
+    const GeoTransform gt = GetGeoTransform(ds);
+    const double x = gt.v[1];
+    const double y = gt.v[5];
+    const bool usableX = std::isfinite(x) && x > 0.0;
+    const bool usableY = std::isfinite(y) && y != 0.0;
+    if (!usableX || !usableY) {
+        Fail(QString("Map %1 has an unusable cell size %2").arg(path).arg(usableX ? y : x));
+    }
+}
+
+RasterSource OpenWithBandsOrThrow(const QString &path)
+{
+    RefuseShortMap(path);
+    RasterSource ds = OpenReadOnly(path);
+    if (!ds) {
+        Fail(QString("Map %1 cannot be opened.").arg(path));
+    }
+    if (ds->GetRasterCount() == 0) {
+        Fail(QString("Map %1 does not contain any bands.").arg(path));
+    }
+    RefuseUnusableCellSize(path, *ds);
+    return ds;
+}
+
+double PhysicalMemoryBytes()
+{
+#ifdef _WIN32
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) ? static_cast<double>(status.ullTotalPhys) : 0.0;
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<double>(pages) * pageSize : 0.0;
+#endif
+}
+
+// A file of a few kilobytes can claim a grid of many gigabytes: it is refused
+// before anything is allocated. False after a level-0 message.
+bool GridFitsInMemory(const QString &path, GDALDataset &ds, int maps)
+{
+    const double mb = 1024.0 * 1024.0;
+    const double needed = static_cast<double>(ds.GetRasterXSize()) * ds.GetRasterYSize() * sizeof(float) * maps;
+    const double physical = PhysicalMemoryBytes();
+    if (physical <= 0.0 || needed <= physical) {
+        return true;
+    }
+    AddMessage(QString("Map %1 needs %2 MB, more than this machine's %3 MB")
+                   .arg(path)
+                   .arg(static_cast<qint64>(std::ceil(needed / mb)))
+                   .arg(static_cast<qint64>(physical / mb)),
+               0);
+    return false;
+}
+
+// Band index b is GDAL band b + 1; null for an index the file does not have.
+GDALRasterBand *BandAt(GDALDataset &ds, int band)
+{
+    if (band < 0 || band >= ds.GetRasterCount()) {
+        return nullptr;
+    }
+    return ds.GetRasterBand(band + 1);
 }
 
 struct ScaleOffset
@@ -292,13 +444,14 @@ bool ReadWholeBand(GDALRasterBand &band, MaskedRaster<float> &grid, const GeoTra
     return true;
 }
 
-cTMap *ReadBandMap(GDALDataset &ds, int gdalBand, const QString &path, const GeoTransform &gt,
+cTMap *ReadBandMap(const RasterSource &ds, int gdalBand, const QString &path, const GeoTransform &gt,
                    const QString &projection, bool ldd)
 {
     MaskedRaster<float> grid;
-    if (!ReadWholeBand(*ds.GetRasterBand(gdalBand), grid, gt, true)) {
+    if (!ReadWholeBand(*ds->GetRasterBand(gdalBand), grid, gt, true)) {
         Fail(QString("Raster band %1 cannot be read.").arg(path));
     }
+    ds.MaskOutsideSource(grid);
     return new cTMap(std::move(grid), projection, path, ldd);
 }
 
@@ -340,21 +493,27 @@ RasterBandStats BandStats(GDALRasterBand &band, int index)
 cTMap readRaster(const QString &path)
 {
     const bool ldd = IsLDDFile(path);
-    DatasetPtr ds = OpenWithBandsOrThrow(path);
+    RasterSource ds = OpenWithBandsOrThrow(path);
+    if (!GridFitsInMemory(path, *ds, 1)) {
+        throw 1;
+    }
     const GeoTransform gt = GetGeoTransform(*ds);
-    std::unique_ptr<cTMap> map(ReadBandMap(*ds, 1, path, gt, GetProjectionText(*ds), ldd));
+    std::unique_ptr<cTMap> map(ReadBandMap(ds, 1, path, gt, GetProjectionText(*ds), ldd));
     return std::move(*map);
 }
 
 QList<cTMap *> readRasterList(const QString &path)
 {
     const bool ldd = IsLDDFile(path);
-    DatasetPtr ds = OpenWithBandsOrThrow(path);
+    RasterSource ds = OpenWithBandsOrThrow(path);
+    if (!GridFitsInMemory(path, *ds, ds->GetRasterCount())) {
+        throw 1;
+    }
     const GeoTransform gt = GetGeoTransform(*ds);
     const QString projection = GetProjectionText(*ds);
     std::vector<std::unique_ptr<cTMap>> maps;
     for (int b = 1; b <= ds->GetRasterCount(); b++) {
-        maps.emplace_back(ReadBandMap(*ds, b, path, gt, projection, ldd));
+        maps.emplace_back(ReadBandMap(ds, b, path, gt, projection, ldd));
     }
     QList<cTMap *> result;
     for (auto &m : maps) {
@@ -366,7 +525,7 @@ QList<cTMap *> readRasterList(const QString &path)
 cTMapProps readRasterProps(const QString &path, int band)
 {
     const bool ldd = IsLDDFile(path);
-    DatasetPtr ds = OpenReadOnly(path);
+    RasterSource ds = OpenReadOnly(path);
     GDALRasterBand *b = ds ? BandAt(*ds, band) : nullptr;
     if (b == nullptr) {
         return cTMapProps();
@@ -376,7 +535,7 @@ cTMapProps readRasterProps(const QString &path, int band)
 
 RasterBandStats readRasterStats(const QString &path, int band)
 {
-    DatasetPtr ds = OpenReadOnly(path);
+    RasterSource ds = OpenReadOnly(path);
     GDALRasterBand *b = ds ? BandAt(*ds, band) : nullptr;
     if (b == nullptr) {
         RasterBandStats s;
@@ -389,7 +548,7 @@ RasterBandStats readRasterStats(const QString &path, int band)
 QList<cTMapProps> readRasterListProps(const QString &path)
 {
     const bool ldd = IsLDDFile(path);
-    DatasetPtr ds = OpenWithBandsOrThrow(path);
+    RasterSource ds = OpenWithBandsOrThrow(path);
     QList<cTMapProps> result;
     for (int i = 0; i < ds->GetRasterCount(); i++) {
         result.append(BandProps(*ds, *ds->GetRasterBand(i + 1), i, path, ldd));
@@ -399,7 +558,7 @@ QList<cTMapProps> readRasterListProps(const QString &path)
 
 QList<RasterBandStats> readRasterListStats(const QString &path)
 {
-    DatasetPtr ds = OpenWithBandsOrThrow(path);
+    RasterSource ds = OpenWithBandsOrThrow(path);
     QList<RasterBandStats> result;
     for (int i = 0; i < ds->GetRasterCount(); i++) {
         result.append(BandStats(*ds->GetRasterBand(i + 1), i));
@@ -409,7 +568,7 @@ QList<RasterBandStats> readRasterListStats(const QString &path)
 
 void readRasterPixels(const QString &path, cTMap *map, int x0, int y0, int width, int height, int band)
 {
-    DatasetPtr ds = OpenWithBandsOrThrow(path);
+    RasterSource ds = OpenWithBandsOrThrow(path);
     GDALRasterBand *b = BandAt(*ds, band);
     if (b == nullptr) {
         Fail(QString("Raster band %1 cannot be read.").arg(path));
@@ -434,12 +593,15 @@ cTMap GetRasterFromQByteArrayGTIFF(QByteArray *data)
     MaskedRaster<float> grid;
     QString projection;
     QString failure;
+    bool tooLarge = false;
     {
         DatasetPtr ds(static_cast<GDALDataset *>(GDALOpen(ByteArrayFile, GA_ReadOnly)));
         if (!ds) {
             failure = "Map %1 cannot be opened.";
         } else if (ds->GetRasterCount() == 0) {
             failure = "Map %1 does not contain any bands.";
+        } else if (!GridFitsInMemory(ByteArrayName, *ds, 1)) {
+            tooLarge = true;
         } else {
             projection = GetProjectionText(*ds);
             if (!ReadWholeBand(*ds->GetRasterBand(1), grid, GetGeoTransform(*ds), false)) {
@@ -448,6 +610,9 @@ cTMap GetRasterFromQByteArrayGTIFF(QByteArray *data)
         }
     }
     VSIUnlink(ByteArrayFile);
+    if (tooLarge) {
+        return cTMap();
+    }
     if (!failure.isEmpty()) {
         AddMessage(failure.arg(ByteArrayName), 0);
         return cTMap();

@@ -10,10 +10,13 @@
 #include <QStringList>
 
 #include <cpl_error.h>
+#include <cpl_string.h>
+#include <ogr_spatialref.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
 #include <iostream>
+#include <memory>
 
 namespace
 {
@@ -97,6 +100,56 @@ GDALDataset *CreateDataset(GDALDriver *driver, const QString &path)
     return driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
 }
 
+struct TransformDeleter
+{
+    void operator()(OGRCoordinateTransformation *t) const { OGRCoordinateTransformation::DestroyCT(t); }
+};
+using TransformPtr = std::unique_ptr<OGRCoordinateTransformation, TransformDeleter>;
+
+// Null when the layer is already in the file's projection, or either has none.
+TransformPtr TransformInto(OGRLayer *layer, const OGRSpatialReference *fileRef, const QString &path)
+{
+    const OGRSpatialReference *layerRef = layer->GetSpatialRef();
+    if (layerRef == nullptr || fileRef == nullptr || layerRef->IsSame(fileRef)) {
+        return nullptr;
+    }
+    // Shapes hold x as east, whatever the axis order of the references.
+    OGRSpatialReference from(*layerRef);
+    OGRSpatialReference to(*fileRef);
+    from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    to.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    TransformPtr transform(OGRCreateCoordinateTransformation(&from, &to));
+    if (transform) {
+        AddMessage(QString("Layer %1 of %2 transformed from %3 to %4")
+                       .arg(QString::fromUtf8(layer->GetName()), path, QString::fromUtf8(from.GetName()),
+                            QString::fromUtf8(to.GetName())),
+                   2);
+    }
+    return transform;
+}
+
+// A shapefile whose .dbf is missing opens as shapes without attributes.
+bool LacksAttributeTable(GDALDataset &ds)
+{
+    if (ds.GetDriver() == nullptr || !EQUAL(ds.GetDriver()->GetDescription(), "ESRI Shapefile")) {
+        return false;
+    }
+    char **files = ds.GetFileList();
+    bool lacks = false;
+    for (int i = 0; files != nullptr && files[i] != nullptr; i++) {
+        const QFileInfo file(QString::fromUtf8(files[i]));
+        if (file.suffix().compare("shp", Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        const QString base = file.absolutePath() + "/" + file.completeBaseName();
+        if (!QFileInfo::exists(base + ".dbf") && !QFileInfo::exists(base + ".DBF")) {
+            lacks = true;
+        }
+    }
+    CSLDestroy(files);
+    return lacks;
+}
+
 } // namespace
 
 ShapeFile *LoadVector(const QString &path)
@@ -115,10 +168,15 @@ ShapeFile *LoadVector(const QString &path)
     ShapeFile *shapes = new ShapeFile();
     const int count = ds->GetLayerCount();
     std::cout << "layer count " << count << std::endl;
+    // The file's projection is its first layer's; later layers in another one
+    // are brought into it, since the shape file carries one projection.
+    const OGRSpatialReference *fileRef = count > 0 ? ds->GetLayer(0)->GetSpatialRef() : nullptr;
     bool complete = true;
     for (int i = 0; i < count; i++) {
+        OGRLayer *ogr = ds->GetLayer(i);
+        TransformPtr transform = TransformInto(ogr, fileRef, path);
         GDALFailureCounter counter;
-        ShapeLayer *layer = FromGDALLayer(ds->GetLayer(i), &complete);
+        ShapeLayer *layer = FromGDALLayer(ogr, &complete, transform.get());
         if (counter.Failures() > 0) {
             complete = false;
         }
@@ -126,8 +184,11 @@ ShapeFile *LoadVector(const QString &path)
     }
     std::cout << "shape count " << shapes->GetShapeCount() << std::endl;
     shapes->AS_FileName = path;
-    if (count > 0 && ds->GetLayer(0)->GetSpatialRef() != nullptr) {
-        shapes->SetProjection(GeoProjection::FromGDALRef(ds->GetLayer(0)->GetSpatialRef()));
+    if (fileRef != nullptr) {
+        shapes->SetProjection(GeoProjection::FromGDALRef(fileRef));
+    }
+    if (LacksAttributeTable(*ds)) {
+        AddMessage("Vector file " + path + " has no attribute table; only the shapes are loaded", 0);
     }
     GDALClose(ds);
     if (!complete) {

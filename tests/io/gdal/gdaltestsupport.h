@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -197,6 +199,60 @@ inline QStringList TakeScriptLog(int level)
 }
 
 using krztest::ThrownCode;
+
+// Failures go to standard error, so that a case reports the same way in this
+// process and in a child.
+class Checks
+{
+public:
+    void Expect(bool ok, const std::string &what)
+    {
+        if (!ok) {
+            std::cerr << "FAILED: " << what << std::endl;
+            m_Failed = true;
+        }
+    }
+    bool Passed() const { return !m_Failed; }
+
+private:
+    bool m_Failed = false;
+};
+
+inline std::string Text(const QStringList &l)
+{
+    return l.join(" | ").toStdString();
+}
+
+// One row of a table whose cases write files into a fresh folder; rows that
+// limit the process (its file size, its memory) run in a child.
+struct FolderCase
+{
+    const char *name;
+    bool inChild;
+    std::function<void(Checks &, const QString &)> run;
+};
+
+inline bool RunInFolder(const FolderCase &row)
+{
+    SetUpGDALOnce();
+    QTemporaryDir tmp;
+    Checks c;
+    row.run(c, tmp.path());
+    return c.Passed();
+}
+
+inline void RunFolderCases(const std::vector<FolderCase> &rows)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const FolderCase &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.inChild) {
+            EXPECT_EXIT(std::_Exit(RunInFolder(row) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+        } else {
+            EXPECT_TRUE(RunInFolder(row));
+        }
+    }
+}
 
 class GDALTest : public ::testing::Test
 {

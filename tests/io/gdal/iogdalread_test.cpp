@@ -374,22 +374,21 @@ TEST_F(RasterRead, BadFilesFailWithoutAHalfFilledMap)
     struct BadCase
     {
         QString path;
-        QStringList messages;
+        QString message; // its start
     };
-    const QString opened = "Map %1 cannot be opened.";
-    const QString band = "Raster band %1 cannot be read.";
-    QStringList bad = {truncated, empty};
-#ifndef KRZ_SANITIZE
-    // Under the address sanitizer a failed allocation aborts instead of throwing.
-    bad << huge;
-#endif
-    for (const QString &path : bad) {
-        SCOPED_TRACE(path.toStdString());
-        EXPECT_EQ(ThrownCode([&] { readRaster(path); }), 1);
+    const BadCase cases[] = {
+        {truncated, "Raster band " + truncated + " cannot be read."},
+        {empty, "Map " + empty + " cannot be opened."},
+        // Refused before its cells are allocated.
+        {huge, "Map " + huge + " needs 152588 MB, more than this machine's "},
+    };
+    for (const BadCase &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(ThrownCode([&] { readRaster(c.path); }), 1);
         const QStringList log = TakeLog(0);
         ASSERT_EQ(log.size(), 1);
-        EXPECT_TRUE(log[0] == opened.arg(path) || log[0] == band.arg(path)) << log[0].toStdString();
-        EXPECT_EQ(ThrownCode([&] { qDeleteAll(readRasterList(path)); }), 1);
+        EXPECT_TRUE(log[0].startsWith(c.message)) << log[0].toStdString();
+        EXPECT_EQ(ThrownCode([&] { qDeleteAll(readRasterList(c.path)); }), 1);
         TakeLog(0);
     }
     EXPECT_EQ(readRasterProps(huge, 0).sizex, 200000);

@@ -1,5 +1,4 @@
-#include "common/error/krzerror.h"
-#include "io/gdal/iogdal.h"
+#include "io/gdal/gdaltestsupport.h"
 #include "spatial/geo/geoprojection.h"
 #include "support/messagelog.h"
 #include "support/testpaths.h"
@@ -24,21 +23,7 @@ namespace {
 
 // PROJ reads PROJ_LIB once per process, so every case runs in a fresh one;
 // the case reports its failures on standard error.
-class Checks
-{
-public:
-    void Expect(bool ok, const std::string &what)
-    {
-        if (!ok) {
-            std::cerr << "FAILED: " << what << std::endl;
-            m_Failed = true;
-        }
-    }
-    bool Passed() const { return !m_Failed; }
-
-private:
-    bool m_Failed = false;
-};
+using gdaltest::Checks;
 
 QStringList Level3Log()
 {

@@ -14,36 +14,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <functional>
 #include <iostream>
 #include <memory>
 
 using namespace gdaltest;
 
 namespace {
-
-// Failures go to standard error, so that a row reports the same way in this
-// process and in a child.
-class Checks
-{
-public:
-    void Expect(bool ok, const std::string &what)
-    {
-        if (!ok) {
-            std::cerr << "FAILED: " << what << std::endl;
-            m_Failed = true;
-        }
-    }
-    bool Passed() const { return !m_Failed; }
-
-private:
-    bool m_Failed = false;
-};
-
-std::string Text(const QStringList &l)
-{
-    return l.join(" | ").toStdString();
-}
 
 cTMap Filled(int size, float value)
 {
@@ -241,41 +217,15 @@ void TableSaveUnderFileSizeLimit(Checks &c, const QString &folder)
     c.Expect(Files(folder) == QStringList{"t.csv"}, "left: " + Text(Files(folder)));
 }
 
-struct WriteCase
-{
-    const char *name;
-    // Rows that limit the process run in a child.
-    bool inChild;
-    std::function<void(Checks &, const QString &)> run;
-};
-
-bool RunCase(const WriteCase &w)
-{
-    SetUpGDALOnce();
-    QTemporaryDir tmp;
-    Checks c;
-    w.run(c, tmp.path());
-    return c.Passed();
-}
-
 } // namespace
 
 TEST(Writes, ReplaceTheWholeOldDataSetOrNothing)
 {
-    const WriteCase cases[] = {
+    RunFolderCases({
         {"a rewritten GeoTIFF drops the old overviews", false, RewriteWithOverviews},
         {"sidecars the new write does not make are removed", false, RewriteWithSidecars},
         {"folder data sets are moved into place", false, FolderDataSets},
         {"a driver that writes nothing fails", false, DriverThatWritesNothing},
         {"a table save that fails keeps the old file", true, TableSaveUnderFileSizeLimit},
-    };
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const WriteCase &w : cases) {
-        SCOPED_TRACE(w.name);
-        if (w.inChild) {
-            EXPECT_EXIT(std::_Exit(RunCase(w) ? 0 : 1), ::testing::ExitedWithCode(0), "");
-        } else {
-            EXPECT_TRUE(RunCase(w));
-        }
-    }
+    });
 }

@@ -655,7 +655,7 @@ void WriteFieldValue(OGRFeature *f, int field, const AttributeList *a, int i)
 
 } // namespace
 
-ShapeLayer *FromGDALLayer(OGRLayer *d, bool *complete)
+ShapeLayer *FromGDALLayer(OGRLayer *d, bool *complete, OGRCoordinateTransformation *transform)
 {
     ShapeLayer *layer = new ShapeLayer();
     layer->SetName(QString::fromUtf8(d->GetName()));
@@ -698,7 +698,8 @@ ShapeLayer *FromGDALLayer(OGRLayer *d, bool *complete)
             if (geometry == nullptr) {
                 continue;
             }
-            KRZShape *s = geometry->IsValid() ? FromGDALShape(geometry) : nullptr;
+            const bool placed = transform == nullptr || geometry->transform(transform) == OGRERR_NONE;
+            KRZShape *s = placed && geometry->IsValid() ? FromGDALShape(geometry) : nullptr;
             if (s != nullptr) {
                 f->AddShape(s);
             } else {

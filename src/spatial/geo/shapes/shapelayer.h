@@ -14,6 +14,7 @@ class GDALDataset;
 class GLGeometryList;
 class MatrixTable;
 class OGRLayer;
+class OGRCoordinateTransformation;
 
 // Attribute column type codes.
 constexpr int ATTRIBUTE_NONE = 0;
@@ -158,6 +159,6 @@ private:
 // the layer into the data set with the given projection and returns the new
 // OGR layer (owned by the data set), or null when it could not be created.
 // FromGDALLayer clears *complete when the layer gave fewer features than it
-// counted.
-ShapeLayer *FromGDALLayer(OGRLayer *d, bool *complete = nullptr);
+// counted; with a transformation, every geometry is transformed on the way in.
+ShapeLayer *FromGDALLayer(OGRLayer *d, bool *complete = nullptr, OGRCoordinateTransformation *transform = nullptr);
 OGRLayer *ToGDALLayer(GDALDataset *to, ShapeLayer *layer, GeoProjection p);
