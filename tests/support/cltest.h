@@ -67,15 +67,4 @@ inline QStringList TakeLog()
     return LogLines(GetMessages());
 }
 
-inline std::string Joined(const QStringList &lines)
-{
-    return ("\n  " + lines.join("\n  ")).toStdString();
-}
-
 } // namespace krztest
-
-// Readable failure output for log comparisons.
-inline void PrintTo(const QStringList &lines, std::ostream *os)
-{
-    *os << krztest::Joined(lines);
-}

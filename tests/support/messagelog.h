@@ -1,10 +1,14 @@
 #pragma once
 
 #include "common/error/krzerror.h"
+#include "support/qtprint.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <ostream>
+#include <string>
 
 namespace krztest {
 
@@ -53,4 +57,16 @@ inline QStringList LogLines(const QList<LeveledMessage> &log)
     return lines;
 }
 
+inline std::string Joined(const QStringList &lines)
+{
+    return ("\n  " + lines.join("\n  ")).toStdString();
+}
+
 } // namespace krztest
+
+// Readable failure output for log comparisons.
+inline void PrintTo(const QStringList &lines, std::ostream *os)
+{
+    *os << krztest::Joined(lines);
+}
+
