@@ -12,6 +12,7 @@
 #include "spatial/geo/shapes/shapelayer.h"
 #include "spatial/geometry/feature.h"
 #include "spatial/geometry/point.h"
+#include "support/datamodel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,15 +47,7 @@ cTMap Filled(float value)
     return cTMap(std::move(grid), "", "m", false);
 }
 
-struct ShapesDeleter
-{
-    void operator()(ShapeFile *f) const
-    {
-        f->Destroy();
-        delete f;
-    }
-};
-using OwnedShapes = std::unique_ptr<ShapeFile, ShapesDeleter>;
+using OwnedShapes = krztest::Owned<ShapeFile>;
 
 OwnedShapes TwoPoints()
 {

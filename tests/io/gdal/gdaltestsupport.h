@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "io/gdal/iogdal.h"
+#include "support/datamodel.h"
 #include "support/messagelog.h"
 #include "support/testpaths.h"
 #include "support/thrown.h"
@@ -40,19 +41,8 @@ inline void SetUpGDALOnce()
     }
 }
 
-inline uint32_t Bits(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof(b));
-    return b;
-}
-
-inline float FromBits(uint32_t b)
-{
-    float v;
-    std::memcpy(&v, &b, sizeof(v));
-    return v;
-}
+using krztest::Bits;
+using krztest::FromBits;
 
 const uint32_t MissingBits = 0xFFFFFFFFu;
 inline float Missing() { return FromBits(MissingBits); }

@@ -7,6 +7,7 @@
 #include "spatial/geometry/line.h"
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
+#include "support/datamodel.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,15 +34,7 @@ struct DatasetCloser
 };
 using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 
-struct FileDeleter
-{
-    void operator()(ShapeFile *f) const
-    {
-        f->Destroy();
-        delete f;
-    }
-};
-using OwnedFile = std::unique_ptr<ShapeFile, FileDeleter>;
+using OwnedFile = krztest::Owned<ShapeFile>;
 
 Dataset Create(const QString &path, const char *driver)
 {

@@ -6,6 +6,7 @@
 #include "spatial/geo/shapes/shapelayer.h"
 #include "spatial/geometry/feature.h"
 #include "spatial/geometry/point.h"
+#include "support/datamodel.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -52,15 +53,7 @@ void AddRasterSidecars(const QString &path, bool overviews, bool mask)
     GDALClose(ds);
 }
 
-struct ShapesDeleter
-{
-    void operator()(ShapeFile *f) const
-    {
-        f->Destroy();
-        delete f;
-    }
-};
-using OwnedShapes = std::unique_ptr<ShapeFile, ShapesDeleter>;
+using OwnedShapes = krztest::Owned<ShapeFile>;
 
 // One point layer per name, with one point each and its number: a CSV
 // file keeps the attributes only.

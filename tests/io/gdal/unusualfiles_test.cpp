@@ -5,6 +5,7 @@
 #include "spatial/geo/shapes/shapelayer.h"
 #include "spatial/geometry/feature.h"
 #include "spatial/geometry/point.h"
+#include "support/datamodel.h"
 
 #include <QFileInfo>
 
@@ -31,15 +32,7 @@ Dataset CreateVector(const QString &path, const char *driver)
                                                                            GDT_Unknown, nullptr));
 }
 
-struct ShapesDeleter
-{
-    void operator()(ShapeFile *f) const
-    {
-        f->Destroy();
-        delete f;
-    }
-};
-using OwnedShapes = std::unique_ptr<ShapeFile, ShapesDeleter>;
+using OwnedShapes = krztest::Owned<ShapeFile>;
 
 // A point layer in the given system, one point per pair.
 void AddPointLayer(GDALDataset &ds, const char *name, int epsg, const std::vector<std::pair<double, double>> &points)

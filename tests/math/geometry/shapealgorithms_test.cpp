@@ -7,6 +7,7 @@
 #include "spatial/geometry/multipolygon.h"
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
+#include "support/datamodel.h"
 
 #include <gtest/gtest.h>
 
@@ -103,35 +104,9 @@ void ReleaseAll(QList<KRZShape *> &list)
     list.clear();
 }
 
-struct ShapeDeleter
-{
-    void operator()(KRZShape *s) const
-    {
-        s->Destroy();
-        delete s;
-    }
-};
-template <typename T> using Owned = std::unique_ptr<T, ShapeDeleter>;
-
-struct FileDeleter
-{
-    void operator()(ShapeFile *f) const
-    {
-        f->Destroy();
-        delete f;
-    }
-};
-using OwnedFile = std::unique_ptr<ShapeFile, FileDeleter>;
-
-struct LayerDeleter
-{
-    void operator()(ShapeLayer *l) const
-    {
-        l->Destroy();
-        delete l;
-    }
-};
-using OwnedLayer = std::unique_ptr<ShapeLayer, LayerDeleter>;
+using krztest::Owned;
+using OwnedFile = Owned<ShapeFile>;
+using OwnedLayer = Owned<ShapeLayer>;
 
 // A layer with one feature per shape.
 OwnedLayer Layer(std::initializer_list<KRZShape *> shapes)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "math/raster/rasterpaint.h"
+#include "support/datamodel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,12 +14,7 @@
 
 namespace {
 
-uint32_t Bits(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof(b));
-    return b;
-}
+using krztest::Bits;
 
 const float MV = [] {
     const uint32_t b = 0xFFFFFFFFu;

@@ -10,18 +10,14 @@
 
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
+#include "support/datamodel.h"
 
 namespace {
 
 constexpr int kW = 37;
 constexpr int kH = 23;
 
-uint32_t Bits(float v)
-{
-    uint32_t b = 0;
-    std::memcpy(&b, &v, sizeof(b));
-    return b;
-}
+using krztest::Bits;
 
 float Coord(int x, int y)
 {

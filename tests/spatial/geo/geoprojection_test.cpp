@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "spatial/geo/geoprojection.h"
+#include "support/datamodel.h"
 
 #include <cpl_error.h>
 #include <cpl_string.h>
@@ -32,12 +33,7 @@ QString WktOf(int epsg)
     return GeoProjection::GetFromEPSG(epsg).GetWKT();
 }
 
-uint32_t Bits(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof(b));
-    return b;
-}
+using krztest::Bits;
 
 // In the run with PROJ_LIB at the program folder, the look-ups below come
 // from the staged proj.db (PROJ_DATA would take precedence, so it is unset).

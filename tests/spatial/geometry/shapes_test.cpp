@@ -5,6 +5,7 @@
 #include "spatial/geometry/multipolygon.h"
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
+#include "support/datamodel.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,8 @@ static_assert(NotCopyable<KRZMultiPoint>, "a copied multi-point frees its parts 
 static_assert(NotCopyable<KRZMultiLine>, "a copied multi-line frees its parts twice");
 static_assert(NotCopyable<KRZMultiPolygon>, "a copied multi-polygon frees its parts twice");
 
-// Releases a shape the way owners do: Destroy, then delete.
-struct ShapeDeleter
-{
-    void operator()(KRZShape *s) const
-    {
-        s->Destroy();
-        delete s;
-    }
-};
-template <typename T> using Owned = std::unique_ptr<T, ShapeDeleter>;
-
-template <typename T> Owned<T> Own(T *s)
-{
-    return Owned<T>(s);
-}
+using krztest::Own;
+using krztest::Owned;
 
 Owned<KRZLine> Line(std::initializer_list<std::pair<double, double>> pts)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "spatial/geo/raster/ctmap.h"
+#include "support/datamodel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,19 +11,8 @@
 
 namespace {
 
-uint32_t Bits(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof(b));
-    return b;
-}
-
-float FromBits(uint32_t b)
-{
-    float v;
-    std::memcpy(&v, &b, sizeof(v));
-    return v;
-}
+using krztest::Bits;
+using krztest::FromBits;
 
 const float MV = FromBits(0xFFFFFFFFu);
 

@@ -8,6 +8,7 @@
 #include "spatial/geometry/multipolygon.h"
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
+#include "support/datamodel.h"
 
 #include <gtest/gtest.h>
 
@@ -105,15 +106,7 @@ bool AllEmpty(const GLGeometryList &g)
     return true;
 }
 
-struct ShapeDeleter
-{
-    void operator()(KRZShape *s) const
-    {
-        s->Destroy();
-        delete s;
-    }
-};
-using OwnedShape = std::unique_ptr<KRZShape, ShapeDeleter>;
+using OwnedShape = krztest::Owned<KRZShape>;
 
 KRZLine *MakeLine(std::vector<std::pair<double, double>> pts)
 {
@@ -236,7 +229,7 @@ TEST(GLGeometryList, LinesPolygonsAndNothing)
     EXPECT_EQ(g.Polygon_Lines_y[7], 0.0f);
     EXPECT_EQ(g.Polygon_Lines_x[13], 1.0f); // hole: last segment ends on its first vertex
     EXPECT_EQ(g.Polygon_Lines_y[13], 1.0f);
-    std::unique_ptr<KRZMultiPolygon, ShapeDeleter> t(static_cast<KRZPolygon *>(p.get())->Triangulate());
+    krztest::Owned<KRZMultiPolygon> t(static_cast<KRZPolygon *>(p.get())->Triangulate());
     ASSERT_GT(t->GetPolygonCount(), 0);
     ASSERT_EQ(g.Polygon_Triangles_x.size(), size_t(3 * t->GetPolygonCount()));
     for (int k = 0; k < t->GetPolygonCount(); k++) {

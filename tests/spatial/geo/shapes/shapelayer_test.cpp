@@ -7,6 +7,7 @@
 #include "spatial/geometry/multipolygon.h"
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
+#include "support/datamodel.h"
 #include "support/messagelog.h"
 
 #include <gtest/gtest.h>
@@ -21,20 +22,8 @@
 namespace
 {
 
-// Data sets are released the way owners do: Destroy, then delete.
-template <typename T> struct Disposer
-{
-    void operator()(T *o) const
-    {
-        o->Destroy();
-        delete o;
-    }
-};
-template <typename T> using Owned = std::unique_ptr<T, Disposer<T>>;
-template <typename T> Owned<T> Own(T *o)
-{
-    return Owned<T>(o);
-}
+using krztest::Own;
+using krztest::Owned;
 
 Feature *PointFeature(double x, double y)
 {
