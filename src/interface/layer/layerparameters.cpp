@@ -178,6 +178,15 @@ void LayerParameters::internal_updateparam(QString in_name, QString in_value)
         }
     };
 
+    // Colours and vectors read their own text form (from zero), with no
+    // fallback to the default.
+    auto applyTextForm = [&](auto parsed) {
+        parsed.fromString(in_value);
+        announce(in_value);
+        *static_cast<decltype(parsed) *>(memory) = parsed;
+        ParameterValue[in_name] = parsed.toString();
+    };
+
     switch (type) {
     case KRZ_LAYERPARAMETER_TYPE_BOOL:
     case KRZ_LAYERPARAMETER_TYPE_COUNT: {
@@ -211,22 +220,12 @@ void LayerParameters::internal_updateparam(QString in_name, QString in_value)
         ParameterValue[in_name] = NumberText(v);
         break;
     }
-    case KRZ_LAYERPARAMETER_TYPE_COLOR: {
-        ColorF c;
-        c.fromString(in_value);
-        announce(in_value);
-        *static_cast<ColorF *>(memory) = c;
-        ParameterValue[in_name] = c.toString();
+    case KRZ_LAYERPARAMETER_TYPE_COLOR:
+        applyTextForm(ColorF());
         break;
-    }
-    case KRZ_LAYERPARAMETER_TYPE_VEC3: {
-        KRZVector3 v;
-        v.fromString(in_value);
-        announce(in_value);
-        *static_cast<KRZVector3 *>(memory) = v;
-        ParameterValue[in_name] = v.toString();
+    case KRZ_LAYERPARAMETER_TYPE_VEC3:
+        applyTextForm(KRZVector3());
         break;
-    }
     case KRZ_LAYERPARAMETER_TYPE_TEXTURE: {
         const QString path = QFileInfo(in_value).isFile() ? in_value : defaultText;
         announce(path);
