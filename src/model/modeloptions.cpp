@@ -15,9 +15,9 @@ bool KRZModel::FindOption(const QString &name, QString *value, QString *entry)
     const QString key = name.trimmed();
     QMutexLocker lock(&m_ModelStateMutex);
     for (const QString &option : m_Options) {
-        const QStringList pieces = option.split('=');
-        if (pieces.size() >= 2 && pieces.at(0) == key) {
-            *value = pieces.at(1);
+        const QStringList fields = option.split('=');
+        if (fields.size() >= 2 && fields.at(0) == key) {
+            *value = fields.at(1);
             if (entry != nullptr) {
                 *entry = option;
             }

@@ -17,7 +17,7 @@ const QString MULT_SUFFIX = "_cal_mult";
 
 QString MultEntry(const KRZParameter &p, double mult) { return p.m_Name + MULT_SUFFIX + "=" + NumberText(mult); }
 
-// The reader splits at every "=", trims the pieces and ends a line at a line end or a NUL.
+// The reader splits at every "=", trims the fields and ends a line at a line end or a NUL.
 bool ReadsBackUnchanged(const QString &text)
 {
     for (const QChar c : {QChar('='), QChar('\n'), QChar('\r'), QChar(0)}) {
@@ -298,19 +298,19 @@ bool ParameterManager::ReadRunFile(const QString &path, QList<RunFileEntry> *ent
         if (!line.contains('=') || line.startsWith('[')) {
             continue;
         }
-        const QStringList pieces = line.split('=');
-        if (pieces.size() < 2) {
+        const QStringList fields = line.split('=');
+        if (fields.size() < 2) {
             AddMessage("Could not read parameter in runfile : " + line, 0);
             continue;
         }
-        const int index = FindParameter(pieces.at(0).trimmed());
+        const int index = FindParameter(fields.at(0).trimmed());
         if (index < 0) {
             continue;
         }
-        RunFileEntry entry{index, pieces.at(1).trimmed(), 1.0};
-        if (m_Parameters.at(index).m_hasmult && pieces.size() > 2) {
+        RunFileEntry entry{index, fields.at(1).trimmed(), 1.0};
+        if (m_Parameters.at(index).m_hasmult && fields.size() > 2) {
             bool ok = false;
-            entry.mult = pieces.at(2).trimmed().toDouble(&ok);
+            entry.mult = fields.at(2).trimmed().toDouble(&ok);
             if (!ok) {
                 entry.mult = 0.0;
                 AddMessage("Could not read multiplier value in runfile for parameter : " + line, 0);
@@ -407,8 +407,8 @@ QList<QString> ParameterManager::GetParameterListFromFile(QString Path, QString 
     if (ExtraOptions.isEmpty()) {
         return list;
     }
-    for (const QString &piece : ExtraOptions.split('|')) {
-        const QString option = piece.trimmed();
+    for (const QString &text : ExtraOptions.split('|')) {
+        const QString option = text.trimmed();
         const QStringList parts = option.split('=');
         if (parts.size() < 2) {
             AddMessage("Could not read additional parameter :" + option, 0);
@@ -416,8 +416,8 @@ QList<QString> ParameterManager::GetParameterListFromFile(QString Path, QString 
         }
         bool found = false;
         for (QString &entry : list) {
-            const QStringList entryParts = entry.split('=');
-            if (entryParts.size() >= 2 && entryParts.at(0) == parts.at(0)) {
+            const QStringList entryFields = entry.split('=');
+            if (entryFields.size() >= 2 && entryFields.at(0) == parts.at(0)) {
                 entry = option;
                 found = true;
                 break;

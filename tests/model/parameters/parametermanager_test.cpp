@@ -423,12 +423,12 @@ TEST_F(ParameterTable, OverridesOfARunFile)
          {"Could not find additional parameter :End Time = 50"}},
         {"a multiplier replaced by its own name", "Manning_cal_mult=2",
          {"End Time=100", "Manning_cal_mult=2", "Manning=n.map"}, {}},
-        {"an empty piece between two separators", "End Time=1||Manning=a.map",
+        {"an empty override between two separators", "End Time=1||Manning=a.map",
          {"End Time=1", "Manning_cal_mult=1", "Manning=a.map"}, {"Could not read additional parameter :"}},
         {"no overrides", "", file, {}},
         {"a name the file lacks, though the table knows it", "Timestep=5", file,
          {"Could not find additional parameter :Timestep=5"}},
-        {"blanks around a piece are stripped", "  End Time=3  ", {"End Time=3", "Manning_cal_mult=1", "Manning=n.map"},
+        {"blanks around an override are stripped", "  End Time=3  ", {"End Time=3", "Manning_cal_mult=1", "Manning=n.map"},
          {}},
     };
     QTemporaryDir dir;
