@@ -99,7 +99,13 @@ bool ReadOperand(const TableOperandCells &o, int r, int c, T &v)
 
 inline bool ReadOperand(const TableOperandValue &o, int, int, int &v) { return v = o.intValue, o.intOk; }
 inline bool ReadOperand(const TableOperandValue &o, int, int, double &v) { return v = o.realValue, o.realOk; }
-inline bool ReadOperand(const TableOperandValue &o, int, int, QString &v) { return v = o.textValue, true; }
+// A text of its own for each row: one text shared by all threads would have
+// them contend for its reference count.
+inline bool ReadOperand(const TableOperandValue &o, int, int, QString &v)
+{
+    v = QString(o.textValue.constData(), o.textValue.size());
+    return true;
+}
 
 // One column, its rows in parallel. The function is also called for cells
 // missing in M1 (first value 0, 0.0 or empty); SetValue then drops the
