@@ -165,20 +165,12 @@ MatrixTable *ApplyOperatorToOperand(MatrixTable *M1, const Operand &operand, con
     return Target;
 }
 
-[[noreturn]] inline void TableOperatorFailure(bool script, const QString &text)
-{
-    if (script) {
-        AddMessageS(text, 0);
-    } else {
-        AddMessage(text, 0);
-    }
-    throw 1;
-}
-
+// Logged with the log and standard output.
 inline void RequireTable(const MatrixTable *t)
 {
     if (t == nullptr) {
-        TableOperatorFailure(false, QStringLiteral("One of the tables provided to the operator is zero"));
+        AddMessage(QStringLiteral("One of the tables provided to the operator is zero"), 0);
+        throw 1;
     }
 }
 
@@ -188,7 +180,9 @@ inline MatrixTable *ApplyOperatorToMatrixTables(MatrixTable *M1, MatrixTable *M2
     RequireTable(M1);
     RequireTable(M2);
     if (M1->GetNumberOfCols() != M2->GetNumberOfCols() || M1->GetNumberOfRows() != M2->GetNumberOfRows()) {
-        TableOperatorFailure(true, QStringLiteral("Could not do operation on tables of different size"));
+        // Script output only.
+        AddMessageS(QStringLiteral("Could not do operation on tables of different size"), 0);
+        throw 1;
     }
     return ApplyOperatorToOperand(M1, TableOperandCells{M2}, fi, ff, fs, write_to_one);
 }
