@@ -190,12 +190,13 @@ bool Kelvaroz::RunPass(QSplashScreen *splash)
     m_OpenGLCLManager->ProcessEvents();
 
     const int result = m_App->exec();
+    // With the event loop ended a dialog request of the render thread cannot
+    // be served any more; answering it lets the render thread finish its frame
+    // and end. Refused before the pending events run, so none of them shows it.
+    m_OpenGLCLManager->RefuseDialogs();
     QCoreApplication::processEvents();
 
-    glfwSetWindowShouldClose(m_OpenGLCLManager->window, 1);
-    // A dialog request of the render thread cannot be served any more; answering
-    // it lets the render thread finish its frame and end.
-    m_OpenGLCLManager->RefuseDialogs();
+    m_OpenGLCLManager->SetWindowShouldClose();
     render.join();
 
     return result == 1;

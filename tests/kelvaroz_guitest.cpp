@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -11,10 +12,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <functional>
 
-#include "support/wait.h"
 #include "support/testpaths.h"
+#include "support/wait.h"
+#include "support/x11windowclient.h"
 
 // The program as a user starts it: a copy of the staged program folder (the
 // program reads everything beside its executable), run as a child process on
@@ -84,21 +88,7 @@ QProcessEnvironment ProgramEnvironment()
     return env;
 }
 
-// Runs the helper; returns its exit status, its output in `out`.
-int X11Window(const QStringList &args, QString *out = nullptr)
-{
-    QProcess p;
-    p.start(KRZ_X11WINDOW, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    if (out != nullptr) {
-        *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    return p.exitCode();
-}
+using krztest::X11Window;
 
 QString WindowSize(const char *title)
 {
@@ -141,6 +131,7 @@ public:
         return m_Process.exitStatus() == QProcess::NormalExit && m_Process.exitCode() == code;
     }
     int ExitCode() const { return m_Process.exitStatus() == QProcess::NormalExit ? m_Process.exitCode() : -1; }
+    qint64 Pid() const { return m_Process.processId(); }
     const QStringList &Lines()
     {
         Read();
@@ -321,6 +312,95 @@ TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
         EXPECT_EQ(CountMatches(lines, ".*Error in initialization.*"), 0) << program.Dump();
         EXPECT_FALSE(QFileInfo::exists(folder.Path("settings.ini")));
     }
+}
+
+// CPU time in clock ticks of each live thread of a process, by thread id,
+// with the thread's name.
+struct ThreadTime
+{
+    QString name;
+    qint64 ticks = 0;
+};
+
+QMap<QString, ThreadTime> ThreadTimes(qint64 pid)
+{
+    QMap<QString, ThreadTime> times;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + "/" + tid + "/stat");
+        QFile comm(tasks + "/" + tid + "/comm");
+        if (!stat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // The fields after the name in parentheses; utime and stime are the 12th and 13th.
+        const QString line = QString::fromUtf8(stat.readAll());
+        const QStringList fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12) {
+            times[tid] = {QString::fromUtf8(comm.readAll()).trimmed(),
+                          fields.at(11).toLongLong() + fields.at(12).toLongLong()};
+        }
+    }
+    return times;
+}
+
+// Cores used between two samples: by the process's own threads and by all of
+// them, the GL driver's rasteriser threads included.
+struct CoreUse
+{
+    double own = 0.0;
+    double all = 0.0;
+};
+
+CoreUse CoresBetween(const QMap<QString, ThreadTime> &before, const QMap<QString, ThreadTime> &after,
+                     double seconds)
+{
+    CoreUse use;
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const double cores = (it->ticks - before.value(it.key()).ticks) / ticksPerSecond / seconds;
+        use.all += cores;
+        if (!it->name.startsWith("llvmpipe")) {
+            use.own += cores;
+        }
+    }
+    return use;
+}
+
+// With nothing to draw the program sleeps between paced frames: its own
+// threads use less than half a core, the whole process (the driver's
+// rasteriser threads drawing 60 window-sized frames a second included) a few
+// cores at most, where busy polls and an unpaced loop took five; and a window
+// manager's close still ends the pass within half a second.
+TEST(ProgramStartUp, AnIdleProgramSleepsAndStillClosesAtOnce)
+{
+    if (NeedsDisplay()) {
+        GTEST_SKIP() << "needs the suite's X display";
+    }
+    StagedFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    Program program(folder.program, ProgramEnvironment());
+    ASSERT_TRUE(krztest::WaitUntil([&]() {
+        return program.HasLine("3   Creating Interface using QT") && WindowSize(GlfwTitle) == "1600 800";
+    }, 90000, 100)) << program.Dump();
+    QThread::msleep(1000);
+
+    const QMap<QString, ThreadTime> before = ThreadTimes(program.Pid());
+    QElapsedTimer idle;
+    idle.start();
+    QThread::msleep(10000);
+    const CoreUse use = CoresBetween(before, ThreadTimes(program.Pid()), idle.elapsed() / 1000.0);
+    RecordProperty("own_cores", std::to_string(use.own));
+    RecordProperty("all_cores", std::to_string(use.all));
+    EXPECT_LT(use.own, 0.5) << "all threads " << use.all;
+    EXPECT_LT(use.all, 3.0) << "own threads " << use.own;
+
+    ASSERT_EQ(X11Window({"close", GlfwTitle}), 0);
+    QElapsedTimer closing;
+    closing.start();
+    EXPECT_TRUE(krztest::WaitUntil([&]() { return program.HasLine("2   Closing resources"); }, 30000, 5));
+    EXPECT_LT(closing.elapsed(), 500);
+    ASSERT_TRUE(program.Finish(30000)) << program.Dump();
+    EXPECT_TRUE(program.Exited(0)) << program.Dump();
 }
 
 // A broken program folder or environment fails the initialisation: the cause

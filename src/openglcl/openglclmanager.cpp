@@ -3,19 +3,23 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QThread>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 #include "common/error/krzerror.h"
 #include "common/glclutil/cldevicechoice.h"
+#include "common/glclutil/glnativehandles.h"
 #include "common/glclutil/openclutil.h"
 #include "interface/widgets/layerinfowidget.h"
 #include "io/table/matrixtable.h"
@@ -142,6 +146,8 @@ int OpenGLCLManager::CreateGLWindow(QPixmap pixmap)
     glfwWindowHint(GLFW_GREEN_BITS, mode != nullptr ? mode->greenBits : 8);
     glfwWindowHint(GLFW_BLUE_BITS, mode != nullptr ? mode->blueBits : 8);
     glfwWindowHint(GLFW_REFRESH_RATE, mode != nullptr ? mode->refreshRate : 60);
+    m_RefreshRate = mode != nullptr && mode->refreshRate > 0 ? mode->refreshRate : 60;
+    m_ShouldClose.store(false);
 
     AddMessage("Creating Window", 3);
     {
@@ -334,24 +340,80 @@ void OpenGLCLManager::DrawWithCopyProgram(GLuint texture)
     glBindVertexArray(0);
 }
 
+void OpenGLCLManager::SetWindowShouldClose()
+{
+    m_ShouldClose.store(true);
+    if (window != nullptr) {
+        glfwSetWindowShouldClose(window, 1);
+    }
+}
+
+void OpenGLCLManager::TakeGLLocks()
+{
+    ++m_GLLockWaiters;
+    m_GLOutputUIMutex.lock();
+    m_GLMutex.lock();
+    if (--m_GLLockWaiters == 0) {
+        QMutexLocker lock(&m_LockHandOffMutex);
+        m_LockHandOff.wakeAll();
+    }
+}
+
+void OpenGLCLManager::ReleaseGLLocks()
+{
+    m_GLMutex.unlock();
+    m_GLOutputUIMutex.unlock();
+}
+
+void OpenGLCLManager::WaitForNoGLLockWaiters()
+{
+    QMutexLocker lock(&m_LockHandOffMutex);
+    // The time limit only guards against a wake-up that never comes.
+    while (m_GLLockWaiters.load() > 0) {
+        m_LockHandOff.wait(&m_LockHandOffMutex, 100);
+    }
+}
+
+void OpenGLCLManager::LockForFrame()
+{
+    // The locks are not fair: a thread that asked for them while the last
+    // frame ran gets them first; one that asks while the loop takes them
+    // makes it step back once more.
+    for (;;) {
+        WaitForNoGLLockWaiters();
+        m_GLOutputUIMutex.lock();
+        m_GLMutex.lock();
+        if (m_GLLockWaiters.load() == 0) {
+            return;
+        }
+        m_GLMutex.unlock();
+        m_GLOutputUIMutex.unlock();
+    }
+}
+
 void OpenGLCLManager::GLCLLoop()
 {
+    using Clock = std::chrono::steady_clock;
     AddMessage("Done initializing OpenGL and OpenCL, Starting Loop..", 2);
+
+    // Nothing else paces the loop where the buffer swap does not wait for the display.
+    const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / static_cast<double>(m_RefreshRate)));
 
     bool restart = false;
     while (!restart) {
-        if (glfwWindowShouldClose(window) != 0) {
+        if (WindowShouldClose()) {
             PostExit(0);
             return;
         }
+        const Clock::time_point frameStart = Clock::now();
 
-        m_GLOutputUIMutex.lock();
-        m_GLMutex.lock();
+        LockForFrame();
         m_GLRestartMutex.lock();
         if (m_RequestGLRestart) {
             m_RequestGLRestart = false;
             restart = true;
-            glfwSetWindowShouldClose(window, 1);
+            SetWindowShouldClose();
         }
         m_GLRestartMutex.unlock();
 
@@ -394,8 +456,11 @@ void OpenGLCLManager::GLCLLoop()
         glfwMakeContextCurrent(nullptr);
         m_GLMutex.unlock();
         m_GLOutputUIMutex.unlock();
-        // The locks are not fair: let a waiting thread take them between frames.
-        QThread::yieldCurrentThread();
+
+        if (!restart) {
+            WaitForNoGLLockWaiters();
+            std::this_thread::sleep_until(frameStart + period);
+        }
     }
     PostExit(1);
 }
@@ -501,6 +566,17 @@ MatrixTable *OpenGLCLManager::DoTableDialog(MatrixTable *table, bool can_edit, b
     m_DialogAnswered = false;
     if (m_DialogRefused) {
         AnswerRefusedLocked();
+    } else {
+        // The GUI thread serves it at once rather than at its next fallback
+        // poll, once the shell has armed the event hook.
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (m_EventFallback != nullptr) {
+                    ProcessEvents();
+                }
+            },
+            Qt::QueuedConnection);
     }
     // Only the hand-over's answer ends the wait, not a spurious wake-up.
     while (!m_DialogAnswered) {
@@ -532,38 +608,88 @@ void OpenGLCLManager::RefuseDialogs()
     AnswerRefusedLocked();
 }
 
-void OpenGLCLManager::ProcessEvents()
+void OpenGLCLManager::PollWindowEvents()
 {
-    // A poll from inside the dialog's own event loop would wait on the lock
-    // the dialog holds; the outer poll re-arms when the dialog is done.
-    if (m_InDialog) {
+    // Inside the dialog the render loop waits in its frame, and input is not served.
+    if (m_InDialog || window == nullptr || WindowShouldClose()) {
         return;
     }
     // Qt's loop does not dispatch the GLFW window's events; input, size
     // changes and the window manager's close arrive through this poll.
-    if (window != nullptr && glfwWindowShouldClose(window) == 0) {
-        glfwPollEvents();
+    glfwPollEvents();
+    if (glfwWindowShouldClose(window) != 0) {
+        m_ShouldClose.store(true);
     }
+}
+
+void OpenGLCLManager::ArmEventHook()
+{
+    if (m_EventFallback != nullptr) {
+        return;
+    }
+    // X events can also wait in Xlib's queue after a GLFW call read them off
+    // the connection: hence the poll before sleeping and the fallback timer.
+    m_EventFallback = new QTimer(this);
+    m_EventFallback->setInterval(kEventFallbackMs);
+    connect(m_EventFallback, &QTimer::timeout, this, &OpenGLCLManager::ProcessEvents);
+    m_EventFallback->start();
+    const int socket = WindowSystemEventSocket();
+    if (socket >= 0) {
+        m_WindowEvents = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+        connect(m_WindowEvents, &QSocketNotifier::activated, this, &OpenGLCLManager::ProcessEvents);
+    }
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        m_PollBeforeSleep = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                                    &OpenGLCLManager::PollWindowEvents);
+    }
+}
+
+void OpenGLCLManager::DisarmEventHook()
+{
+    disconnect(m_PollBeforeSleep);
+    // The socket goes with GLFW's connection: no notifier may outlive it.
+    delete m_WindowEvents;
+    m_WindowEvents = nullptr;
+    delete m_EventFallback;
+    m_EventFallback = nullptr;
+}
+
+void OpenGLCLManager::ProcessEvents()
+{
+    // A poll from inside the dialog's own event loop would wait on the lock
+    // the dialog holds; the outer poll goes on when the dialog is done.
+    if (m_InDialog) {
+        return;
+    }
+    PollWindowEvents();
 
     m_DialogMutex.lock();
     // Seen under the lock, so a request made after the close is refused, not shown.
-    if (window == nullptr || glfwWindowShouldClose(window) != 0) {
+    if (window == nullptr || WindowShouldClose()) {
         m_DialogRefused = true;
         AnswerRefusedLocked();
         m_DialogMutex.unlock();
+        DisarmEventHook();
         return;
     }
     if (m_DoDialog) {
         m_DoDialog = false;
         m_DialogMutex.unlock();
         m_InDialog = true;
+        // Unread window events would wake the notifier over and over meanwhile.
+        if (m_WindowEvents != nullptr) {
+            m_WindowEvents->setEnabled(false);
+        }
         DoMatrixTableDialogPrivate();
+        if (m_WindowEvents != nullptr) {
+            m_WindowEvents->setEnabled(true);
+        }
         m_InDialog = false;
     } else {
         m_DialogMutex.unlock();
     }
 
-    QTimer::singleShot(0, this, &OpenGLCLManager::ProcessEvents);
+    ArmEventHook();
 }
 
 void OpenGLCLManager::DoMatrixTableDialogPrivate()

@@ -8,7 +8,8 @@
 // Destroy run on the GUI thread; GLCLLoop runs on the render thread. Lock
 // order everywhere: m_GLOutputUIMutex, then m_GLMutex, then (briefly)
 // m_GLRestartMutex. A thread makes the GL context current only while it holds
-// m_GLMutex.
+// m_GLMutex; threads other than the render loop take the two locks with
+// TakeGLLocks, so that they get them before the loop's next frame.
 
 #include <glad/gl.h>
 
@@ -21,6 +22,7 @@
 #include <QVector>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 
 struct GLFWwindow;
@@ -36,6 +38,8 @@ class OpenGLProgram;
 class OpenGLShapePainter;
 class OpenGLTextPainter;
 class OpenGLTexturePainter;
+class QSocketNotifier;
+class QTimer;
 class ScriptManager;
 class cTMap;
 
@@ -87,6 +91,8 @@ public:
     static constexpr int GLFW_WINDOW_FAILED = 2;
     // Result of InitGLCL when the GL functions cannot be loaded.
     static constexpr int GLAD_LOAD_FAILED = 253;
+    // The longest time between two polls of the window's events.
+    static constexpr int kEventFallbackMs = 10;
 
     cl::Context context;
     GLFWwindow *window = nullptr;
@@ -176,9 +182,24 @@ public:
     void AddListener(GLListener *l);
     OpenGLCLMSAARenderTarget *GetFrameBuffer();
 
-    // The render thread's body.
+    // The render thread's body. A frame that ends sooner than the display
+    // period is followed, with the locks released, by a sleep until the next
+    // frame is due; a longer one by the next frame at once.
     void GLCLLoop();
     void Restart();
+    // The refresh rate the loop keeps: the primary monitor's, 60 Hz when unknown.
+    int RefreshRate() const { return m_RefreshRate; }
+
+    // The window's close flag, safe from any thread. Setting it also sets
+    // GLFW's own flag; a close that GLFW sees (the window manager's) reaches
+    // it at the next event poll.
+    void SetWindowShouldClose();
+    bool WindowShouldClose() const { return m_ShouldClose.load(); }
+
+    // m_GLOutputUIMutex, then m_GLMutex, for any thread but the render loop's:
+    // while a thread waits here, the loop lets it have them before its next frame.
+    void TakeGLLocks();
+    void ReleaseGLLocks();
 
     // The key-state table kept by the key callback: GLFW_PRESS (also for a
     // repeat) or GLFW_RELEASE. Safe from any thread.
@@ -238,11 +259,20 @@ public:
     void OnMouseScroll(double dx, double dy);
 
 public slots:
-    // The GUI side of the dialog hand-over; also polls GLFW's events. Re-arms
-    // itself with a 0 ms timer until the window is flagged to close.
+    // The GUI side of the dialog hand-over; also polls GLFW's events. The first
+    // call arms it: it then runs when the window system's connection has input,
+    // when a dialog is requested and at least every kEventFallbackMs, and GLFW
+    // is polled before the GUI thread sleeps; the window's close disarms it.
     void ProcessEvents();
 
 private:
+    void PollWindowEvents();
+    void ArmEventHook();
+    void DisarmEventHook();
+    // The render loop's own take of both locks: it first lets every waiting
+    // thread have them.
+    void LockForFrame();
+    void WaitForNoGLLockWaiters();
     void DoMatrixTableDialogPrivate();
     // Under m_DialogMutex: answer the pending request with 0 and a copy.
     void AnswerRefusedLocked();
@@ -260,4 +290,17 @@ private:
     bool m_DialogRefused = false;
     bool m_InDialog = false;
     int m_GLVersion = 0;
+    int m_RefreshRate = 60;
+
+    std::atomic<bool> m_ShouldClose{false};
+
+    // Threads inside TakeGLLocks that do not hold both locks yet; the loop
+    // waits on m_LockHandOff until it is 0.
+    std::atomic<int> m_GLLockWaiters{0};
+    QMutex m_LockHandOffMutex;
+    QWaitCondition m_LockHandOff;
+
+    QSocketNotifier *m_WindowEvents = nullptr;
+    QTimer *m_EventFallback = nullptr;
+    QMetaObject::Connection m_PollBeforeSleep;
 };

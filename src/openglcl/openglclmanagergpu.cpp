@@ -245,6 +245,7 @@ void OpenGLCLManager::DeleteMGLCLObjects()
 
 void OpenGLCLManager::Destroy()
 {
+    DisarmEventHook();
     // The render thread has ended; the GL deletes need the context here.
     if (window != nullptr) {
         glfwMakeContextCurrent(window);

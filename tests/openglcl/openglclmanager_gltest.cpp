@@ -13,6 +13,8 @@
 #include "support/gltestcontext.h"
 #include "support/messagelog.h"
 #include "support/testpaths.h"
+#include "support/wait.h"
+#include "support/x11windowclient.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -27,7 +29,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -86,7 +92,7 @@ protected:
     void TearDown() override
     {
         if (render.joinable()) {
-            glfwSetWindowShouldClose(m->window, 1);
+            m->SetWindowShouldClose();
             m->RefuseDialogs();
             render.join();
         }
@@ -114,14 +120,14 @@ protected:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&]() {
             guarded = true;
-            glfwSetWindowShouldClose(m->window, 1);
+            m->SetWindowShouldClose();
             m->RefuseDialogs();
         });
         guard.start(60000);
         const int result = QCoreApplication::exec();
         tick.stop();
         QCoreApplication::processEvents();
-        glfwSetWindowShouldClose(m->window, 1);
+        m->SetWindowShouldClose();
         m->RefuseDialogs();
         render.join();
         EXPECT_FALSE(guarded) << "the loop did not end by itself";
@@ -135,7 +141,7 @@ TEST_F(ManagerGL, CallbacksRunInOrderUntilTheCloseFlag)
     rec.m = m.get();
     rec.onDraw = [&](int frame) {
         if (frame == 3) {
-            glfwSetWindowShouldClose(m->window, 1);
+            m->SetWindowShouldClose();
         }
     };
     m->SetCallBackFrame(&FrameRecorder::Step, &rec);
@@ -193,7 +199,7 @@ TEST_F(ManagerGL, WindowResizeRecreatesTheTargetWithAConsistentSize)
         std::lock_guard<std::mutex> lock(rec.mutex);
         if ((!rec.sizes.empty() && rec.sizes.back() == std::make_pair(1000, 700))
             || clock.elapsed() > 20000) {
-            glfwSetWindowShouldClose(m->window, 1);
+            m->SetWindowShouldClose();
         }
     });
 
@@ -219,7 +225,7 @@ TEST_F(ManagerGL, BetweenFramesTheRenderThreadHoldsNoLockAndNoContext)
     RunPass([&]() {
         if (checked) {
             if (rec.frames.load() >= 8) {
-                glfwSetWindowShouldClose(m->window, 1);
+                m->SetWindowShouldClose();
             }
             return;
         }
@@ -269,7 +275,7 @@ TEST_F(ManagerGL, ExceptionsOfAFrameCallbackAreLoggedAndTheLoopGoesOn)
     rec.m = m.get();
     rec.onDraw = [&](int frame) {
         if (frame == 4) {
-            glfwSetWindowShouldClose(m->window, 1);
+            m->SetWindowShouldClose();
         }
     };
     m->SetCallBackFrame(&Thrower::Throw, &thrower);
@@ -317,6 +323,133 @@ TEST_F(ManagerGL, DestroyFreesThePassObjectsAndLeavesNoContextCurrent)
     EXPECT_EQ(m->m_TexturePainter, nullptr);
     ASSERT_NE(m->m_MSAATarget, nullptr);
     EXPECT_FALSE(m->m_MSAATarget->m_Created);
+}
+
+// Pacing of the loop and the hand-off of its locks.
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A frame callback that takes `workMs` and records when each call began and ended.
+struct TimedFrame
+{
+    int workMs = 0;
+    std::mutex mutex;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> calls;
+    void Run()
+    {
+        const Clock::time_point begin = Clock::now();
+        if (workMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.emplace_back(begin, Clock::now());
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls.size();
+    }
+};
+
+double PeriodMs(const OpenGLCLManager &m) { return 1000.0 / m.RefreshRate(); }
+
+TEST_F(ManagerGL, ACheapFrameIsPacedToTheDisplayRate)
+{
+    TimedFrame frame;
+    m->SetCallBackFrame(&TimedFrame::Run, &frame);
+    QTimer::singleShot(2000, [this]() { m->SetWindowShouldClose(); });
+    const Clock::time_point begin = Clock::now();
+    EXPECT_EQ(RunPass(), 0);
+    const double seconds = Ms(Clock::now() - begin) / 1000.0;
+
+    // Unpaced, llvmpipe draws several hundred such frames a second.
+    const double rate = frame.Count() / seconds;
+    EXPECT_GE(rate, 0.5 * m->RefreshRate()) << frame.Count() << " frames in " << seconds << " s";
+    EXPECT_LE(rate, 1.1 * m->RefreshRate()) << frame.Count() << " frames in " << seconds << " s";
+}
+
+TEST_F(ManagerGL, FramesLongerThanThePeriodFollowBackToBack)
+{
+    TimedFrame frame;
+    frame.workMs = 30;
+    m->SetCallBackFrame(&TimedFrame::Run, &frame);
+    QTimer::singleShot(1500, [this]() { m->SetWindowShouldClose(); });
+    EXPECT_EQ(RunPass(), 0);
+
+    // From the end of one callback to the start of the next: the rest of that
+    // frame and the start of the next, but no sleep for a period.
+    std::vector<double> gaps;
+    for (size_t i = 1; i < frame.calls.size(); ++i) {
+        gaps.push_back(Ms(frame.calls[i].first - frame.calls[i - 1].second));
+    }
+    ASSERT_GE(gaps.size(), 10u);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], PeriodMs(*m));
+}
+
+TEST_F(ManagerGL, AThreadAskingForTheLocksGetsThemBeforeTheNextFrame)
+{
+    TimedFrame frame;
+    m->SetCallBackFrame(&TimedFrame::Run, &frame);
+    const int takes = 200;
+    std::vector<double> waits;
+    size_t framesDuring = 0;
+    std::thread other;
+    const auto asker = [&]() {
+        const size_t before = frame.Count();
+        for (int i = 0; i < takes; ++i) {
+            const Clock::time_point asked = Clock::now();
+            m->TakeGLLocks();
+            waits.push_back(Ms(Clock::now() - asked));
+            m->ReleaseGLLocks();
+            // Asks at every phase of the frame.
+            std::this_thread::sleep_for(std::chrono::microseconds(500 + 1700 * (i % 5)));
+        }
+        framesDuring = frame.Count() - before;
+        m->SetWindowShouldClose();
+    };
+    bool started = false;
+    EXPECT_EQ(RunPass([&]() {
+                  if (!started && frame.Count() >= 3) {
+                      started = true;
+                      other = std::thread(asker);
+                  }
+              }),
+              0);
+    other.join();
+
+    ASSERT_EQ(waits.size(), static_cast<size_t>(takes));
+    double total = 0.0;
+    for (double w : waits) {
+        total += w;
+    }
+    const double mean = total / takes;
+    const double worst = *std::max_element(waits.begin(), waits.end());
+    RecordProperty("mean_wait_ms", std::to_string(mean));
+    RecordProperty("worst_wait_ms", std::to_string(worst));
+    EXPECT_LT(mean, PeriodMs(*m)) << "worst " << worst << " ms";
+    EXPECT_LT(worst, 3 * PeriodMs(*m)) << "mean " << mean << " ms";
+    // The loop still drew between the takes.
+    EXPECT_GE(framesDuring, 5u);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+TEST_F(ManagerGL, AnArmedEventHookLetsTheIdleGUIThreadSleep)
+{
+    m->ProcessEvents();
+    const double before = ThreadCpuSeconds();
+    QTimer::singleShot(1000, []() { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    // A poll on a 0 ms timer keeps the thread busy the whole second.
+    EXPECT_LT(ThreadCpuSeconds() - before, 0.3);
 }
 
 // Input relay.
@@ -427,6 +560,36 @@ TEST_F(ManagerGL, ARealSizeChangeArrivesThroughPolling)
     EXPECT_TRUE(l.calls.contains("size 900 500"));
 }
 
+// Input through the X server, served by the armed event hook alone.
+TEST_F(ManagerGL, WindowSystemEventsReachTheCallbacksThroughTheArmedHook)
+{
+    RecordingListener l;
+    m->AddListener(&l);
+    m->ProcessEvents();
+    ASSERT_TRUE(krztest::WaitUntil([]() { return krztest::X11Window({"size", "Trevalune"}) == 0; }, 10000))
+        << "the window is not shown";
+
+    ASSERT_EQ(krztest::X11Window({"key", "Trevalune", "a"}), 0);
+    const QString pressed = QString("key %1 1 0").arg(GLFW_KEY_A);
+    const QString released = QString("key %1 0 0").arg(GLFW_KEY_A);
+    EXPECT_TRUE(krztest::WaitUntil([&]() { return l.calls.contains(released); }, 5000))
+        << l.calls.join(", ").toStdString();
+    EXPECT_TRUE(l.calls.contains(pressed)) << l.calls.join(", ").toStdString();
+
+    glfwSetWindowSize(m->window, 1000, 600);
+    EXPECT_TRUE(krztest::WaitUntil([&]() { return m->m_width == 1000 && m->m_height == 600; }, 5000))
+        << m->m_width << " x " << m->m_height;
+    EXPECT_TRUE(l.calls.contains("size 1000 600"));
+
+    EXPECT_FALSE(m->WindowShouldClose());
+    ASSERT_EQ(krztest::X11Window({"close", "Trevalune"}), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(krztest::WaitUntil([&]() { return m->WindowShouldClose(); }, 5000, 1));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_NE(glfwWindowShouldClose(m->window), 0);
+}
+
 TEST(GLFWErrorCallback, WritesTheNumberAndDescription)
 {
     testing::internal::CaptureStdout();
@@ -534,7 +697,7 @@ TEST_F(ManagerGL, ARequestPendingAtCloseIsAnsweredAndTheRenderThreadJoins)
         if (result != nullptr) {
             return;
         }
-        glfwSetWindowShouldClose(m->window, 1);
+        m->SetWindowShouldClose();
         result = m->DoTableDialog(input.get());
         code = m->GetResultingMatrixTableCode();
     };
@@ -585,7 +748,7 @@ TEST_F(ManagerGL, TheShellRefusesAPendingRequestBeforeItJoins)
         m->m_DialogMutex.unlock();
     }
     EXPECT_TRUE(pending);
-    glfwSetWindowShouldClose(m->window, 1);
+    m->SetWindowShouldClose();
     m->RefuseDialogs();
     render.join();
     EXPECT_EQ(m->GetResultingMatrixTableCode(), 0);

@@ -4,6 +4,8 @@
 //   krz_x11window size  TITLE        prints "width height"
 //   krz_x11window pixel TITLE X Y    prints "r g b" of that window pixel
 //   krz_x11window close TITLE        sends WM_DELETE_WINDOW
+//   krz_x11window key   TITLE KEYSYM sends a press and a release of the key
+//                                    (an X keysym name such as "a" or "Escape")
 //
 // Exit status: 0 done, 2 no such window, 1 usage or display error.
 
@@ -66,7 +68,7 @@ int Component(unsigned long pixel, unsigned long mask)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s size|pixel|close TITLE [X Y]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s size|pixel|close|key TITLE [X Y | KEYSYM]\n", argv[0]);
         return 1;
     }
     const std::string command = argv[1];
@@ -108,6 +110,27 @@ int main(int argc, char **argv)
         ev.xclient.data.l[1] = CurrentTime;
         XSendEvent(dpy, w, False, NoEventMask, &ev);
         XFlush(dpy);
+    } else if (command == "key" && argc == 4) {
+        const KeySym sym = XStringToKeysym(argv[3]);
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(dpy, sym) : 0;
+        if (code == 0) {
+            result = 1;
+        } else {
+            for (const int type : {KeyPress, KeyRelease}) {
+                XEvent ev;
+                std::memset(&ev, 0, sizeof(ev));
+                ev.xkey.type = type;
+                ev.xkey.display = dpy;
+                ev.xkey.window = w;
+                ev.xkey.root = DefaultRootWindow(dpy);
+                ev.xkey.subwindow = None;
+                ev.xkey.time = CurrentTime;
+                ev.xkey.same_screen = True;
+                ev.xkey.keycode = code;
+                XSendEvent(dpy, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
+            }
+            XFlush(dpy);
+        }
     } else {
         std::fprintf(stderr, "unknown command %s\n", command.c_str());
         result = 1;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMutexLocker>
+#include <QThread>
 
 QList<QString> *Messages = nullptr;
 QList<int> *Levels = nullptr;
@@ -18,6 +19,39 @@ QMutex *MessageMutexS = nullptr;
 QList<QString> *MessagesSTD = nullptr;
 QList<int> *LevelsSTD = nullptr;
 QMutex *MessageMutexSTD = nullptr;
+
+namespace {
+
+// Constant-initialised, so a message logged at any time finds it.
+QBasicMutex ListenerMutex;
+MessageListener *Listener = nullptr;
+QThread *ListenerThread = nullptr;
+
+void TellListener()
+{
+    QMutexLocker lock(&ListenerMutex);
+    if (Listener != nullptr && QThread::currentThread() == ListenerThread) {
+        Listener->OnMessageLogged();
+    }
+}
+
+} // namespace
+
+void SetMessageListener(MessageListener *listener)
+{
+    QMutexLocker lock(&ListenerMutex);
+    Listener = listener;
+    ListenerThread = QThread::currentThread();
+}
+
+void RemoveMessageListener(MessageListener *listener)
+{
+    QMutexLocker lock(&ListenerMutex);
+    if (Listener == listener) {
+        Listener = nullptr;
+        ListenerThread = nullptr;
+    }
+}
 
 void InitMessages()
 {
@@ -59,6 +93,7 @@ void AddMessage(QString message, int level)
             Levels_ALL->append(level);
         }
     }
+    TellListener();
 }
 
 static void AppendTo(QMutex *mutex, QList<QString> *messages, QList<int> *levels,

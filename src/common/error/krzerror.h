@@ -35,6 +35,22 @@ void InitMessagesS();
 void AddMessage(QString message, int level);
 void AddMessageS(QString message, int level);
 
+// Told of each main-channel message logged on the thread that set it, so that
+// a view of the log can show it without polling fast (the console).
+class MessageListener
+{
+public:
+    virtual void OnMessageLogged() = 0;
+
+protected:
+    ~MessageListener() = default;
+};
+
+// The one listener, bound to the calling thread; replaces any earlier one.
+void SetMessageListener(MessageListener *listener);
+// Clears the listener when it is `listener`.
+void RemoveMessageListener(MessageListener *listener);
+
 // Take and empty the pending messages of a list pair, oldest first.
 QList<LeveledMessage> GetMessages();
 QList<LeveledMessage> GetMessagesS();

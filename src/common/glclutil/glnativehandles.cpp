@@ -12,6 +12,9 @@
 #define GLFW_EXPOSE_NATIVE_GLX
 #endif
 #include <GLFW/glfw3native.h>
+#if !defined(_WIN32)
+#include <X11/Xlib.h>
+#endif
 
 std::vector<cl_context_properties> GLSharingContextProperties(GLFWwindow *window)
 {
@@ -22,5 +25,15 @@ std::vector<cl_context_properties> GLSharingContextProperties(GLFWwindow *window
 #else
     return {CL_GL_CONTEXT_KHR, reinterpret_cast<cl_context_properties>(glfwGetGLXContext(window)),
             CL_GLX_DISPLAY_KHR, reinterpret_cast<cl_context_properties>(glfwGetX11Display())};
+#endif
+}
+
+int WindowSystemEventSocket()
+{
+#if defined(_WIN32)
+    return -1;
+#else
+    Display *display = glfwGetX11Display();
+    return display != nullptr ? ConnectionNumber(display) : -1;
 #endif
 }

@@ -24,12 +24,26 @@ ConsoleTool::ConsoleTool(QWidget *parent, ScriptManager *sm) : QWidget(parent), 
 
     // Poll from the event loop, so messages logged before the console
     // existed show up once it runs.
+    m_PollTimer.setSingleShot(true);
+    m_PollTimer.setInterval(kPollMs);
+    connect(&m_PollTimer, &QTimer::timeout, this, &ConsoleTool::UpdateConsole);
     QTimer::singleShot(0, this, SLOT(UpdateConsole()));
+    SetMessageListener(this);
 
     QVBoxLayout *layout = new QVBoxLayout;
     setLayout(layout);
     layout->addWidget(m_Console);
     layout->addWidget(m_ConsoleLineEdit);
+}
+
+ConsoleTool::~ConsoleTool() { RemoveMessageListener(this); }
+
+void ConsoleTool::OnMessageLogged()
+{
+    if (!m_PollQueued) {
+        m_PollQueued = true;
+        QMetaObject::invokeMethod(this, &ConsoleTool::UpdateConsole, Qt::QueuedConnection);
+    }
 }
 
 static QString LevelPrefix(int level)
@@ -49,12 +63,14 @@ static QString LevelPrefix(int level)
 
 void ConsoleTool::UpdateConsole()
 {
+    m_PollQueued = false;
     // Take the messages under the log's lock; fill the view after it is released.
     const QList<LeveledMessage> messages = GetMessages();
     for (const LeveledMessage &m : messages) {
         m_Console->appendHtml(LevelPrefix(m.Level) + m.Message + QStringLiteral("</font>"));
     }
-    QTimer::singleShot(0, this, SLOT(UpdateConsole()));
+    // Restarting keeps one pending timer, however the poll was started.
+    m_PollTimer.start();
 }
 
 void ConsoleTool::OnConsoleEnterPressed()

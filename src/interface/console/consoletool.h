@@ -1,18 +1,25 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
+
+#include "common/error/krzerror.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class ScriptManager;
 
 // The "Console" tab: shows the log in colour and passes typed lines to the
-// script manager's command interpreter.
-class ConsoleTool : public QWidget
+// script manager's command interpreter. It polls the log every kPollMs, and
+// at once when a message is logged on its own (the GUI) thread.
+class ConsoleTool : public QWidget, private MessageListener
 {
     Q_OBJECT
 public:
+    static constexpr int kPollMs = 50;
+
     ConsoleTool(QWidget *parent, ScriptManager *sm);
+    ~ConsoleTool() override;
 
 public slots:
     // Drains the pending log messages into the view and re-arms itself.
@@ -20,6 +27,12 @@ public slots:
     void OnConsoleEnterPressed();
 
 private:
+    void OnMessageLogged() override;
+
+    QTimer m_PollTimer;
+    // A poll is queued for a message logged on the GUI thread; one is enough
+    // for any number of messages.
+    bool m_PollQueued = false;
     QPlainTextEdit *m_Console = nullptr;
     QLineEdit *m_ConsoleLineEdit = nullptr;
     ScriptManager *m_ScriptManager = nullptr;

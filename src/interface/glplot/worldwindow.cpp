@@ -3,9 +3,6 @@
 #include "interface/layer/uilayer.h"
 #include "interface/layer/uilayertyperegistry.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <QMutexLocker>
 
 WorldWindow::WorldWindow(OpenGLCLManager *manager) : m_OpenGLCLManager(manager)
@@ -25,7 +22,7 @@ void WorldWindow::SetModel(KRZModel *model) { m_Model = model; }
 // There are no layers yet, so a frame draws nothing.
 void WorldWindow::Draw() {}
 
-void WorldWindow::SignalClose() { glfwSetWindowShouldClose(m_OpenGLCLManager->window, 1); }
+void WorldWindow::SignalClose() { m_OpenGLCLManager->SetWindowShouldClose(); }
 
 int WorldWindow::AddUILayer(UILayer *ML, bool emitsignal)
 {

@@ -1,5 +1,8 @@
 #include "support/messagelog.h"
+#include "support/wait.h"
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <QApplication>
 #include <QColor>
@@ -18,7 +21,7 @@ namespace {
 
 using krztest::EnsureLog;
 
-// Lets the console's zero-delay poll run.
+// Lets the poll that a message of the GUI thread queues run.
 void Poll()
 {
     for (int i = 0; i < 3; ++i) {
@@ -157,5 +160,46 @@ TEST_F(ConsoleFixture, ShowsLogInLevelColoursAndRunsCommands)
         ASSERT_EQ(lines.size(), before + 2);
         EXPECT_EQ(lines.last().text, "Unknown command.");
         EXPECT_EQ(lines.last().color.name(), red.name());
+    }
+}
+
+// Messages of other threads arrive with the timed poll, those of the GUI thread
+// with the poll they queue; either way in order and without a loss.
+TEST_F(ConsoleFixture, BurstsFromAnyThreadArriveWholeAndInOrder)
+{
+    struct Row
+    {
+        const char *name;
+        int count;
+        bool otherThread;
+    };
+    const Row rows[] = {
+        {"a few from another thread", 20, true},
+        {"a burst from another thread", 10000, true},
+        {"a burst from the GUI thread", 10000, false},
+    };
+    Build();
+    // The view's first line replaces its empty block; the counts start after it.
+    AddMessage("start", 3);
+    Poll();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const int before = Lines(m_View).size();
+        const auto log = [&r]() {
+            for (int i = 0; i < r.count; ++i) {
+                AddMessage(QString("%1 #%2").arg(r.name).arg(i), 3);
+            }
+        };
+        if (r.otherThread) {
+            std::thread(log).join();
+        } else {
+            log();
+        }
+        ASSERT_TRUE(krztest::WaitUntil([&]() { return Lines(m_View).size() >= before + r.count; }, 20000));
+        const QList<ViewLine> lines = Lines(m_View);
+        ASSERT_EQ(lines.size(), before + r.count);
+        for (int i = 0; i < r.count; ++i) {
+            ASSERT_EQ(lines[before + i].text, QString("%1 #%2").arg(r.name).arg(i));
+        }
     }
 }
