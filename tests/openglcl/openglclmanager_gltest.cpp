@@ -375,6 +375,8 @@ TEST_F(ManagerGL, FramesLongerThanThePeriodFollowBackToBack)
     TimedFrame frame;
     frame.workMs = 30;
     m->SetCallBackFrame(&TimedFrame::Run, &frame);
+    // A small output target keeps the frame's own drawing short on a loaded machine.
+    glfw_framebuffer_size_callback(m->window, 64, 64);
     QTimer::singleShot(1500, [this]() { m->SetWindowShouldClose(); });
     EXPECT_EQ(RunPass(), 0);
 
@@ -386,7 +388,7 @@ TEST_F(ManagerGL, FramesLongerThanThePeriodFollowBackToBack)
     }
     ASSERT_GE(gaps.size(), 10u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    EXPECT_LT(gaps[gaps.size() / 2], PeriodMs(*m));
+    EXPECT_LT(gaps[gaps.size() / 2], 0.5 * PeriodMs(*m));
 }
 
 TEST_F(ManagerGL, AThreadAskingForTheLocksGetsThemBeforeTheNextFrame)
