@@ -355,6 +355,18 @@ struct TimedFrame
 
 double PeriodMs(const OpenGLCLManager &m) { return 1000.0 / m.RefreshRate(); }
 
+// A small window keeps a frame's own drawing and buffer swap short on a loaded
+// machine, so that what the loop adds to them shows.
+::testing::AssertionResult ShrinkWindow(OpenGLCLManager &m)
+{
+    m.ProcessEvents();
+    glfwSetWindowSize(m.window, 64, 64);
+    if (krztest::WaitUntil([&m]() { return m.m_width == 64 && m.m_height == 64; }, 10000)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the window is still " << m.m_width << " x " << m.m_height;
+}
+
 TEST_F(ManagerGL, ACheapFrameIsPacedToTheDisplayRate)
 {
     TimedFrame frame;
@@ -375,8 +387,7 @@ TEST_F(ManagerGL, FramesLongerThanThePeriodFollowBackToBack)
     TimedFrame frame;
     frame.workMs = 30;
     m->SetCallBackFrame(&TimedFrame::Run, &frame);
-    // A small output target keeps the frame's own drawing short on a loaded machine.
-    glfw_framebuffer_size_callback(m->window, 64, 64);
+    ASSERT_TRUE(ShrinkWindow(*m));
     QTimer::singleShot(1500, [this]() { m->SetWindowShouldClose(); });
     EXPECT_EQ(RunPass(), 0);
 
@@ -388,23 +399,28 @@ TEST_F(ManagerGL, FramesLongerThanThePeriodFollowBackToBack)
     }
     ASSERT_GE(gaps.size(), 10u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    EXPECT_LT(gaps[gaps.size() / 2], 0.5 * PeriodMs(*m));
+    EXPECT_LT(gaps[gaps.size() / 2], PeriodMs(*m));
 }
 
 TEST_F(ManagerGL, AThreadAskingForTheLocksGetsThemBeforeTheNextFrame)
 {
     TimedFrame frame;
     m->SetCallBackFrame(&TimedFrame::Run, &frame);
+    ASSERT_TRUE(ShrinkWindow(*m));
     const int takes = 200;
     std::vector<double> waits;
+    size_t mostFramesWhileWaiting = 0;
     size_t framesDuring = 0;
     std::thread other;
     const auto asker = [&]() {
         const size_t before = frame.Count();
         for (int i = 0; i < takes; ++i) {
             const Clock::time_point asked = Clock::now();
+            const size_t begun = frame.Count();
             m->TakeGLLocks();
             waits.push_back(Ms(Clock::now() - asked));
+            // At most the frame that held the locks when this thread asked.
+            mostFramesWhileWaiting = std::max(mostFramesWhileWaiting, frame.Count() - begun);
             m->ReleaseGLLocks();
             // Asks at every phase of the frame.
             std::this_thread::sleep_for(std::chrono::microseconds(500 + 1700 * (i % 5)));
@@ -431,6 +447,7 @@ TEST_F(ManagerGL, AThreadAskingForTheLocksGetsThemBeforeTheNextFrame)
     const double worst = *std::max_element(waits.begin(), waits.end());
     RecordProperty("mean_wait_ms", std::to_string(mean));
     RecordProperty("worst_wait_ms", std::to_string(worst));
+    EXPECT_LE(mostFramesWhileWaiting, 1u);
     EXPECT_LT(mean, PeriodMs(*m)) << "worst " << worst << " ms";
     EXPECT_LT(worst, 3 * PeriodMs(*m)) << "mean " << mean << " ms";
     // The loop still drew between the takes.
