@@ -67,6 +67,50 @@ void BM_TriangulateManyHoles(benchmark::State &state)
 }
 BENCHMARK(BM_TriangulateManyHoles)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A lake: a coastline shore with islands of 5 to 40 vertices on a grid.
+// Islands in every fifth column reach out to their right-hand neighbour,
+// which reaches back: the two touch at a vertex, as islands in water data
+// often do.
+void BM_TriangulateManyIslands(benchmark::State &state)
+{
+    const int side = int(std::ceil(std::sqrt(double(state.range(0)))));
+    const double radius = side * 10.0;
+    KRZPolygon p;
+    p.SetExtRing(Coastline(20000, 0, 0, radius));
+    const double step = radius * 0.7 / side;
+    int islands = 0;
+    for (int i = 0; i < side && islands < state.range(0); i++) {
+        for (int j = 0; j < side && islands < state.range(0); j++, islands++) {
+            const int n = 5 + (i * 7 + j * 13) % 36;
+            const double cx = -radius * 0.35 + i * step;
+            const double cy = -radius * 0.35 + j * step;
+            const bool reachRight = i % 5 == 0 && i + 1 < side;
+            const bool reachLeft = i % 5 == 1;
+            Ring *ring = new Ring();
+            for (int k = 0; k < n; k++) {
+                const double a = 2.0 * M_PI * k / n;
+                if (reachLeft && a >= M_PI && 2.0 * M_PI * (k - 1) / n < M_PI) {
+                    ring->AddVertex(cx - 0.5 * step, cy);
+                }
+                if (k == 0 && reachRight) {
+                    ring->AddVertex(cx + 0.5 * step, cy);
+                    continue;
+                }
+                const double rr = step * (0.18 + 0.1 * std::fabs(std::sin(3.0 * k + i)));
+                ring->AddVertex(cx + rr * std::cos(a), cy + rr * std::sin(a));
+            }
+            p.AddIntRing(ring);
+        }
+    }
+    for (auto _ : state) {
+        KRZMultiPolygon *t = p.Triangulate();
+        benchmark::DoNotOptimize(t->GetPolygonCount());
+        Release(t);
+    }
+    p.Destroy();
+}
+BENCHMARK(BM_TriangulateManyIslands)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void BM_LayerGeometryList(benchmark::State &state)
 {
     ShapeLayer layer;

@@ -6,13 +6,18 @@
 
 // Outline of the method. Every ring becomes a circular doubly linked list of
 // nodes, without repeated or collinear vertices, the exterior wound
-// counter-clockwise and the holes clockwise. Each hole is then joined to the
-// outer boundary by a two-way bridge from its leftmost vertex to a vertex
-// visible to the left of it, so that a single weakly simple ring remains.
-// That ring is cut ear by ear; the test whether an ear is empty looks only at
-// the vertices in the grid cells its box covers. Should no ear be found on a
-// full turn (rounding, or rings that cross), degenerate vertices are dropped
-// and, failing that, a convex corner is cut regardless, so every input ends.
+// counter-clockwise and the holes clockwise. Each hole, in order of its
+// leftmost vertex, is joined to the outer boundary by a two-way bridge from
+// that vertex to a vertex visible to the left of it, so that a single weakly
+// simple ring remains; where rings touch, several nodes share a position and
+// the bridge takes the one whose interior sector it enters. That ring is cut
+// ear by ear; the test whether an ear is empty looks only at the reflex
+// vertices in the grid cells its box covers. Should a full turn find no ear
+// (rounding, rings that touch or cross), three recovery stages follow in
+// order, each followed by a new search: repeated and collinear vertices are
+// dropped; local self-intersections are cured; the ring is split along a
+// valid diagonal and both parts are cut on their own. Every triangle passes
+// the emptiness test, and no ring is left with vertices.
 
 namespace EarClipping
 {
@@ -103,7 +108,15 @@ public:
     // again whenever p's neighbours change.
     void Offer(const std::vector<Node> &nodes, int p)
     {
-        if (!m_Active || m_Indexed[size_t(p)]) {
+        if (!m_Active) {
+            return;
+        }
+        if (size_t(p) >= m_Indexed.size()) {
+            // Nodes made after the build (by a split) join on demand.
+            m_Indexed.resize(nodes.size(), 0);
+            m_NextInCell.resize(nodes.size(), -1);
+        }
+        if (m_Indexed[size_t(p)]) {
             return;
         }
         const Node &n = nodes[size_t(p)];
@@ -247,8 +260,8 @@ public:
         // Left to right: a hole's leftward bridge then never meets a hole that
         // is still unjoined.
         std::sort(holes.begin(), holes.end(), [this](const Hole &a, const Hole &b) {
-            const Node &na = m_Nodes[size_t(a.leftmost)];
-            const Node &nb = m_Nodes[size_t(b.leftmost)];
+            const Node &na = N(a.leftmost);
+            const Node &nb = N(b.leftmost);
             if (na.x != nb.x) {
                 return na.x < nb.x;
             }
@@ -267,7 +280,17 @@ public:
             return {};
         }
         m_Grid.Build(m_Nodes, outer);
-        ClipEars(outer, count);
+        // Rings still to cut; a split adds its two parts.
+        m_Pending.push_back(outer);
+        while (!m_Pending.empty()) {
+            const int start = m_Pending.back();
+            m_Pending.pop_back();
+            int n = 0;
+            const int ear = Filter(start, &n);
+            if (ear >= 0) {
+                ClipEars(ear, n);
+            }
+        }
         return std::move(m_Out);
     }
 
@@ -282,6 +305,14 @@ private:
         return int(m_Nodes.size() - 1);
     }
 
+    // A second node at p's position, for the other side of a bridge or a
+    // split.
+    int Twin(int p)
+    {
+        const Node n = N(p);
+        return NewNode(n.x, n.y, n.index);
+    }
+
     void Unlink(int p)
     {
         Node &n = m_Nodes[size_t(p)];
@@ -290,6 +321,12 @@ private:
         n.removed = true;
         m_Grid.Offer(m_Nodes, n.prev);
         m_Grid.Offer(m_Nodes, n.next);
+    }
+
+    void Link(int a, int b)
+    {
+        m_Nodes[size_t(a)].next = b;
+        m_Nodes[size_t(b)].prev = a;
     }
 
     const Node &N(int p) const { return m_Nodes[size_t(p)]; }
@@ -340,7 +377,8 @@ private:
 
     // Drops repeated vertices and vertices on a straight run (spikes
     // included) until a full turn finds none. Returns a remaining node and
-    // the node count, or -1 when fewer than three remain.
+    // the node count, or -1 when fewer than three remain (those are dropped
+    // too: they enclose nothing).
     int Filter(int start, int *count)
     {
         int p = start;
@@ -349,6 +387,7 @@ private:
             const int a = N(p).prev;
             const int c = N(p).next;
             if (a == c || a == p) {
+                Discard(p);
                 return -1;
             }
             if (SamePos(N(p), N(c)) || Cross(N(a), N(p), N(c)) == 0.0) {
@@ -362,17 +401,28 @@ private:
                 break;
             }
         }
+        *count = Count(p);
+        return p;
+    }
+
+    int Count(int start) const
+    {
         int n = 0;
-        int q = p;
+        int q = start;
         do {
             n++;
             q = N(q).next;
-        } while (q != p);
-        if (n < 3) {
-            return -1;
+        } while (q != start);
+        return n;
+    }
+
+    // Marks the rest of a ring that encloses nothing as used.
+    void Discard(int p)
+    {
+        while (!N(p).removed) {
+            m_Nodes[size_t(p)].removed = true;
+            p = N(p).next;
         }
-        *count = n;
-        return p;
     }
 
     int Leftmost(int start) const
@@ -390,20 +440,29 @@ private:
         return best;
     }
 
-    // Whether direction towards (x, y) from node r points into the polygon
-    // locally (between r's two edges, on the inner side).
-    bool LocallyInside(int r, double x, double y) const
+    // How the direction from node r towards (x, y) lies in r's interior
+    // sector (between its two edges, on the inner side): 2 strictly inside,
+    // 1 along one of the edges, 0 outside.
+    int Sector(int r, double x, double y) const
     {
         const Node &a = N(N(r).prev);
         const Node &n = N(r);
         const Node &b = N(N(r).next);
-        const bool leftOfIncoming = Cross(a.x, a.y, n.x, n.y, x, y) >= 0.0;
-        const bool leftOfOutgoing = Cross(n.x, n.y, b.x, b.y, x, y) >= 0.0;
+        const double in = Cross(a.x, a.y, n.x, n.y, x, y);
+        const double out = Cross(n.x, n.y, b.x, b.y, x, y);
         if (Cross(a, n, b) >= 0.0) {
-            return leftOfIncoming && leftOfOutgoing;
+            if (in > 0.0 && out > 0.0) {
+                return 2;
+            }
+            return (in >= 0.0 && out >= 0.0) ? 1 : 0;
         }
-        return leftOfIncoming || leftOfOutgoing;
+        if (in > 0.0 || out > 0.0) {
+            return 2;
+        }
+        return (in >= 0.0 || out >= 0.0) ? 1 : 0;
     }
+
+    bool LocallyInside(int r, int towards) const { return Sector(r, N(towards).x, N(towards).y) > 0; }
 
     // Joins the hole whose leftmost node is m to the ring through outer.
     void JoinHole(int m, int outer)
@@ -412,127 +471,162 @@ private:
         if (r < 0) {
             return;
         }
-        const int r2 = NewNode(N(r).x, N(r).y, N(r).index);
-        const int m2 = NewNode(N(m).x, N(m).y, N(m).index);
+        const int r2 = Twin(r);
+        const int m2 = Twin(m);
         const int rNext = N(r).next;
         const int mPrev = N(m).prev;
         // r -> m -> (hole) -> mPrev -> m2 -> r2 -> rNext
-        m_Nodes[size_t(r)].next = m;
-        m_Nodes[size_t(m)].prev = r;
-        m_Nodes[size_t(mPrev)].next = m2;
-        m_Nodes[size_t(m2)].prev = mPrev;
-        m_Nodes[size_t(m2)].next = r2;
-        m_Nodes[size_t(r2)].prev = m2;
-        m_Nodes[size_t(r2)].next = rNext;
-        m_Nodes[size_t(rNext)].prev = r2;
+        Link(r, m);
+        Link(mPrev, m2);
+        Link(m2, r2);
+        Link(r2, rNext);
+        if (SamePos(N(r), N(m))) {
+            // A bridge of zero length: the ring just touches itself at r.
+            // Later sector tests need edges of nonzero length there.
+            Unlink(m);
+            Unlink(m2);
+        }
+    }
+
+    // Of the outer nodes at (x, y), the one whose interior sector holds the
+    // direction towards (tx, ty) best; -1 when none holds it.
+    int NodeFacing(int outer, double x, double y, double tx, double ty) const
+    {
+        int best = -1;
+        int bestScore = 0;
+        int p = outer;
+        do {
+            const Node &n = N(p);
+            if (n.x == x && n.y == y) {
+                const int score = Sector(p, tx, ty);
+                if (score > bestScore) {
+                    best = p;
+                    bestScore = score;
+                }
+            }
+            p = n.next;
+        } while (p != outer);
+        return best;
     }
 
     // A node of the outer ring visible from m towards the left, or -1.
     int FindBridge(int m, int outer) const
     {
         const Node &M = N(m);
+        // The hole's corner at m: the direction to the midpoint of its
+        // neighbours lies inside it (a leftmost vertex is a convex corner).
+        const double wedgeX = 0.5 * (N(M.prev).x + N(M.next).x);
+        const double wedgeY = 0.5 * (N(M.prev).y + N(M.next).y);
         // The first descending edge (interior on its +x side) that a ray from
-        // m towards -x meets.
+        // m towards -x meets, and of its ends the one further right. On the
+        // way, the outer node at m's own position (the hole touches the
+        // boundary there) whose sector holds the hole's corner.
         double hitX = -std::numeric_limits<double>::infinity();
         int candidate = -1;
+        int touching = -1;
+        int touchingScore = 0;
         int p = outer;
         do {
             const Node &a = N(p);
             const Node &b = N(a.next);
+            if (SamePos(a, M)) {
+                const int score = Sector(p, wedgeX, wedgeY);
+                if (score > touchingScore) {
+                    touching = p;
+                    touchingScore = score;
+                }
+            }
             if (a.y >= M.y && b.y <= M.y && a.y != b.y) {
                 double x;
-                int end;
                 if (b.y == M.y) {
                     x = b.x;
-                    end = a.next;
                 } else if (a.y == M.y) {
                     x = a.x;
-                    end = p;
                 } else {
                     x = a.x + (M.y - a.y) * (b.x - a.x) / (b.y - a.y);
-                    end = (b.x > a.x) ? a.next : p;
                 }
                 if (x <= M.x && x > hitX) {
                     hitX = x;
-                    candidate = end;
+                    if (b.y == M.y) {
+                        candidate = a.next;
+                    } else if (a.y == M.y) {
+                        candidate = p;
+                    } else {
+                        candidate = (b.x > a.x) ? a.next : p;
+                    }
                 }
             }
             p = a.next;
         } while (p != outer);
+        if (touching >= 0) {
+            // A bridge of zero length.
+            return touching;
+        }
         if (candidate < 0) {
             return -1;
         }
 
-        // A hole vertex lying on an outer vertex is joined there, with a
-        // bridge of zero length.
         const Node &P = N(candidate);
-        double bestX = P.x;
-        double bestY = P.y;
-        bool touching = false;
-        p = outer;
-        do {
-            const Node &n = N(p);
-            if (n.x == M.x && n.y == M.y) {
-                bestX = n.x;
-                bestY = n.y;
-                touching = true;
-                break;
-            }
-            p = n.next;
-        } while (p != outer);
-
-        // Vertices inside the triangle m, hit point, candidate may hide the
-        // candidate; the one at the smallest angle to the ray is visible.
         const double ix = hitX;
         const double iy = M.y;
         const double orient = Cross(M.x, M.y, ix, iy, P.x, P.y);
-        if (!touching && (orient > 0.0 || orient < 0.0)) {
-            double bestCos = Cosine(M, P.x, P.y);
-            double bestDist = std::hypot(P.x - M.x, P.y - M.y);
-            p = outer;
-            do {
-                const Node &n = N(p);
-                p = n.next;
-                const double s0 = Cross(M.x, M.y, ix, iy, n.x, n.y) * orient;
-                const double s1 = Cross(ix, iy, P.x, P.y, n.x, n.y) * orient;
-                const double s2 = Cross(P.x, P.y, M.x, M.y, n.x, n.y) * orient;
-                if (!(s0 >= 0.0 && s1 >= 0.0 && s2 >= 0.0)) {
-                    continue;
-                }
-                const double c = Cosine(M, n.x, n.y);
-                const double d = std::hypot(n.x - M.x, n.y - M.y);
-                if (c > bestCos || (c == bestCos && d < bestDist)) {
-                    bestCos = c;
-                    bestDist = d;
-                    bestX = n.x;
-                    bestY = n.y;
-                }
-            } while (p != outer);
+        if (!(orient > 0.0 || orient < 0.0)) {
+            const int facing = NodeFacing(outer, P.x, P.y, M.x, M.y);
+            return facing >= 0 ? facing : candidate;
         }
-
-        // Several nodes may share the chosen position (earlier bridges, rings
-        // touching there): take the one whose corner the bridge enters.
-        double towardsX = M.x;
-        double towardsY = M.y;
-        if (bestX == M.x && bestY == M.y) {
-            towardsX = N(M.next).x;
-            towardsY = N(M.next).y;
-        }
-        int first = -1;
+        // Nodes inside the triangle m, hit point, candidate may hide the
+        // candidate; of those that face m, the one at the smallest angle to
+        // the ray (then the nearest) is visible. Several nodes may share that
+        // position (earlier bridges, rings touching there): the bridge takes
+        // the one whose sector it enters best.
+        const double minX = std::min({M.x, ix, P.x});
+        const double maxX = std::max({M.x, ix, P.x});
+        const double minY = std::min(M.y, P.y);
+        const double maxY = std::max(M.y, P.y);
+        double bestX = P.x;
+        double bestY = P.y;
+        double bestCos = Cosine(M, P.x, P.y);
+        double bestDist = std::hypot(P.x - M.x, P.y - M.y);
+        int best = -1;
+        int bestScore = 0;
         p = outer;
         do {
             const Node &n = N(p);
-            if (n.x == bestX && n.y == bestY) {
-                if (first < 0) {
-                    first = p;
-                }
-                if (LocallyInside(p, towardsX, towardsY)) {
-                    return p;
-                }
-            }
+            const int id = p;
             p = n.next;
+            if (n.x < minX || n.x > maxX || n.y < minY || n.y > maxY) {
+                continue;
+            }
+            if (n.x == bestX && n.y == bestY) {
+                const int score = Sector(id, M.x, M.y);
+                if (score > bestScore) {
+                    best = id;
+                    bestScore = score;
+                }
+                continue;
+            }
+            const double s0 = Cross(M.x, M.y, ix, iy, n.x, n.y) * orient;
+            const double s1 = Cross(ix, iy, P.x, P.y, n.x, n.y) * orient;
+            const double s2 = Cross(P.x, P.y, M.x, M.y, n.x, n.y) * orient;
+            if (!(s0 >= 0.0 && s1 >= 0.0 && s2 >= 0.0) || SamePos(n, M)) {
+                continue;
+            }
+            const int score = Sector(id, M.x, M.y);
+            if (score == 0) {
+                continue;
+            }
+            const double c = Cosine(M, n.x, n.y);
+            const double d = std::hypot(n.x - M.x, n.y - M.y);
+            if (c > bestCos || (c == bestCos && d < bestDist)) {
+                bestCos = c;
+                bestDist = d;
+                bestX = n.x;
+                bestY = n.y;
+                best = id;
+                bestScore = score;
+            }
         } while (p != outer);
-        return first;
+        return best >= 0 ? best : candidate;
     }
 
     // Cosine of the angle between the ray towards -x from m and the
@@ -543,16 +637,17 @@ private:
         return d > 0.0 ? (m.x - x) / d : 1.0;
     }
 
-    bool IsEar(int b) const
+    // Whether no reflex vertex lies in the triangle a, b, c (on its edges
+    // included), b being the tip. Vertices at the position of a or c do not
+    // count: bridges and splits leave twins there. A vertex at the tip's
+    // position counts when one of its edges leaves into the triangle: a hole
+    // or a loop of the ring touches the tip there, and the cut a-c would
+    // cross it.
+    bool Empty(int a, int b, int c) const
     {
-        const Node &B = N(b);
-        const int a = B.prev;
-        const int c = B.next;
         const Node &A = N(a);
+        const Node &B = N(b);
         const Node &C = N(c);
-        if (!(Cross(A, B, C) > 0.0)) {
-            return false;
-        }
         const double minX = std::min({A.x, B.x, C.x});
         const double maxX = std::max({A.x, B.x, C.x});
         const double minY = std::min({A.y, B.y, C.y});
@@ -562,8 +657,13 @@ private:
             if (P.removed || p == a || p == b || p == c) {
                 return true;
             }
-            if (SamePos(P, A) || SamePos(P, B) || SamePos(P, C)) {
+            if (SamePos(P, A) || SamePos(P, C)) {
                 return true;
+            }
+            if (SamePos(P, B)) {
+                const Node &Q = N(P.prev);
+                const Node &R = N(P.next);
+                return !(Cross(A, B, Q) > 0.0 && Cross(B, C, Q) > 0.0) && !(Cross(A, B, R) > 0.0 && Cross(B, C, R) > 0.0);
             }
             if (P.x < minX || P.x > maxX || P.y < minY || P.y > maxY) {
                 return true;
@@ -575,6 +675,13 @@ private:
             // Only a vertex that is not a convex corner can reach into the ear.
             return Cross(N(P.prev), P, N(P.next)) > 0.0;
         });
+    }
+
+    bool IsEar(int b) const
+    {
+        const int a = N(b).prev;
+        const int c = N(b).next;
+        return Cross(N(a), N(b), N(c)) > 0.0 && Empty(a, b, c);
     }
 
     void Emit(int a, int b, int c)
@@ -618,42 +725,160 @@ private:
                 live = p;
             }
         }
-        if (*count < 3) {
+        if (!N(c).removed) {
+            live = c;
+        }
+        if (*count < 3 || N(live).removed) {
+            if (!N(live).removed) {
+                Discard(live);
+            }
             return -1;
         }
-        if (!N(c).removed) {
-            return c;
+        return live;
+    }
+
+    // Whether segments p-q and r-s cross at a point inside both.
+    static bool Crossing(const Node &p, const Node &q, const Node &r, const Node &s)
+    {
+        const double d1 = Cross(p, q, r);
+        const double d2 = Cross(p, q, s);
+        const double d3 = Cross(r, s, p);
+        const double d4 = Cross(r, s, q);
+        return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+    }
+
+    // Whether point r lies on segment p-q (ends included).
+    static bool OnSegment(const Node &p, const Node &q, const Node &r)
+    {
+        return Cross(p, q, r) == 0.0 && r.x >= std::min(p.x, q.x) && r.x <= std::max(p.x, q.x) &&
+               r.y >= std::min(p.y, q.y) && r.y <= std::max(p.y, q.y);
+    }
+
+    // Second recovery stage: where edge (a, b) crosses edge (c, d) two steps
+    // on, the loop b, c is cut off: its triangle a, b, d is emitted when it
+    // passes the emptiness test, and a is joined to d. Returns a remaining
+    // node, or -1 when fewer than three remain; *changed tells whether any
+    // loop was cut.
+    int CureLocalCrossings(int start, int *count, bool *changed)
+    {
+        *changed = false;
+        int p = start;
+        int stop = start;
+        while (*count >= 4) {
+            const int a = N(p).prev;
+            const int b = p;
+            const int c = N(p).next;
+            const int d = N(c).next;
+            if (!SamePos(N(a), N(d)) && Crossing(N(a), N(b), N(c), N(d)) && LocallyInside(a, d) &&
+                LocallyInside(d, a)) {
+                if (Cross(N(a), N(b), N(d)) > 0.0 && Empty(a, b, d)) {
+                    Emit(a, b, d);
+                }
+                Unlink(b);
+                Unlink(c);
+                *count -= 2;
+                *changed = true;
+                p = d;
+                stop = d;
+                continue;
+            }
+            p = N(p).next;
+            if (p == stop) {
+                break;
+            }
         }
-        return N(live).removed ? -1 : live;
+        return Filter(p, count);
+    }
+
+    // Whether a-b is a diagonal of the ring: the two are not neighbours,
+    // the segment crosses and touches no edge away from its ends, leaves both
+    // ends into their interior, and its midpoint lies inside the ring.
+    bool IsDiagonal(int a, int b) const
+    {
+        const Node &A = N(a);
+        const Node &B = N(b);
+        if (SamePos(A, B) || A.next == b || A.prev == b) {
+            return false;
+        }
+        if (Sector(a, B.x, B.y) != 2 || Sector(b, A.x, A.y) != 2) {
+            return false;
+        }
+        const double mx = 0.5 * (A.x + B.x);
+        const double my = 0.5 * (A.y + B.y);
+        bool inside = false;
+        int p = a;
+        do {
+            const Node &P = N(p);
+            const Node &Q = N(P.next);
+            if (!SamePos(P, A) && !SamePos(P, B) && !SamePos(Q, A) && !SamePos(Q, B)) {
+                if (Crossing(P, Q, A, B) || OnSegment(A, B, P)) {
+                    return false;
+                }
+            } else if ((!SamePos(P, A) && !SamePos(P, B) && OnSegment(A, B, P)) ||
+                       (!SamePos(Q, A) && !SamePos(Q, B) && OnSegment(A, B, Q))) {
+                return false;
+            }
+            if ((P.y > my) != (Q.y > my) && mx < (Q.x - P.x) * (my - P.y) / (Q.y - P.y) + P.x) {
+                inside = !inside;
+            }
+            p = P.next;
+        } while (p != a);
+        return inside;
+    }
+
+    // Third recovery stage: cuts the ring along the first diagonal found into
+    // two rings, each queued to be cut on its own. False when there is none.
+    bool Split(int start)
+    {
+        int a = start;
+        do {
+            for (int b = N(N(a).next).next; b != N(a).prev; b = N(b).next) {
+                if (!IsDiagonal(a, b)) {
+                    continue;
+                }
+                const int a2 = Twin(a);
+                const int b2 = Twin(b);
+                const int aNext = N(a).next;
+                const int bPrev = N(b).prev;
+                // a -> b -> ... -> a, and a2 -> aNext -> ... -> bPrev -> b2 -> a2
+                Link(a, b);
+                Link(a2, aNext);
+                Link(bPrev, b2);
+                Link(b2, a2);
+                for (int q : {a, b, a2, b2}) {
+                    m_Grid.Offer(m_Nodes, q);
+                }
+                m_Pending.push_back(a);
+                m_Pending.push_back(a2);
+                return true;
+            }
+            a = N(a).next;
+        } while (a != start);
+        return false;
     }
 
     void ClipEars(int ear, int count)
     {
-        // Convex corners cut without the emptiness test before the
-        // triangulator stops testing altogether.
-        int forcedBudget = 64;
-        bool forcedOnly = false;
-        bool forceNext = false;
+        // The recovery stage that the next full turn without an ear applies.
+        int stage = 0;
         int stop = ear;
-        while (count > 3) {
+        while (true) {
             const int a = N(ear).prev;
             const int c = N(ear).next;
-            bool clip;
-            if (forcedOnly || forceNext) {
-                clip = Cross(N(a), N(ear), N(c)) > 0.0;
-            } else {
-                clip = IsEar(ear);
-            }
-            if (clip) {
+            if (IsEar(ear)) {
                 Emit(a, ear, c);
+                if (count == 3) {
+                    Discard(ear);
+                    return;
+                }
                 Unlink(ear);
                 count--;
-                forceNext = false;
                 ear = Tidy(a, c, &count);
                 if (ear < 0) {
                     return;
                 }
                 stop = ear;
+                stage = 0;
                 continue;
             }
             ear = c;
@@ -661,35 +886,42 @@ private:
                 continue;
             }
             // A full turn without an ear.
-            const int before = count;
-            ear = Filter(ear, &count);
+            bool changed = false;
+            if (stage == 0) {
+                const int before = count;
+                ear = Filter(ear, &count);
+                changed = count < before;
+                stage = 1;
+            }
+            if (ear >= 0 && !changed && stage == 1) {
+                ear = CureLocalCrossings(ear, &count, &changed);
+                stage = 2;
+            }
             if (ear < 0) {
                 return;
             }
+            if (!changed) {
+                if (Split(ear)) {
+                    return;
+                }
+                // Nothing to split along: the corner encloses no area of
+                // the ring that a triangle could cover, so it goes.
+                const int next = N(ear).next;
+                Unlink(ear);
+                count--;
+                ear = Filter(next, &count);
+                if (ear < 0) {
+                    return;
+                }
+                stage = 0;
+            }
             stop = ear;
-            if (count < before) {
-                continue;
-            }
-            if (forceNext || forcedOnly) {
-                // Not even a convex corner is left.
-                return;
-            }
-            if (forcedBudget > 0) {
-                forcedBudget--;
-                forceNext = true;
-            } else {
-                forcedOnly = true;
-            }
-        }
-        const int a = N(ear).prev;
-        const int c = N(ear).next;
-        if (Cross(N(a), N(ear), N(c)) > 0.0) {
-            Emit(a, ear, c);
         }
     }
 
     std::vector<Node> m_Nodes;
     std::vector<uint32_t> m_Out;
+    std::vector<int> m_Pending;
     Grid m_Grid;
 };
 

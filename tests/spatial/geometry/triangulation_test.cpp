@@ -352,3 +352,278 @@ TEST(Triangulation, RunsAreEqualAndIndependent)
 }
 
 } // namespace
+
+namespace
+{
+
+// A star-shaped ring of k vertices about (cx, cy), radii in [0.6 r, r],
+// counter-clockwise, starting at angle a0; vertex 0 lies at radius r exactly,
+// so it is the ring's extreme point in that direction.
+RingPts Island(double cx, double cy, double r, int k, double a0, std::mt19937 &gen)
+{
+    std::uniform_real_distribution<double> radius(0.6, 1.0);
+    RingPts ring;
+    for (int i = 0; i < k; i++) {
+        const double a = a0 + 2.0 * M_PI * i / k;
+        const double rr = (i == 0) ? r : r * radius(gen);
+        ring.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return ring;
+}
+
+// A lake: a wobbly shore of 2000 vertices, 300 islands of 5 to 40 vertices.
+// Ten islands touch the shore at one of its vertices, and 60 pairs of islands
+// touch each other at a vertex (side by side, one above the other, and along
+// both diagonals). Island windings alternate.
+Fixture Lake()
+{
+    std::mt19937 gen(300);
+    std::uniform_int_distribution<int> vertices(5, 40);
+    Fixture lake{"lake with 300 islands", {}, {}};
+    const int shoreVertices = 2000;
+    for (int i = 0; i < shoreVertices; i++) {
+        const double a = 2.0 * M_PI * i / shoreVertices;
+        const double r = 200.0 * (1.0 + 0.03 * std::sin(5.0 * a));
+        lake.exterior.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    lake.exterior.push_back(lake.exterior.front());
+    auto add = [&lake](RingPts ring) {
+        if (lake.holes.size() % 2 == 1) {
+            ring = Reversed(ring);
+        }
+        lake.holes.push_back(ring);
+    };
+    for (int i = 0; i < 10; i++) {
+        const Pt v = lake.exterior[size_t(i * 200 + 17)];
+        const double a = std::atan2(v[1], v[0]);
+        const double r = 2.0;
+        // Centred inward from the shore vertex, with vertex 0 on it.
+        RingPts ring = Island(v[0] - r * std::cos(a), v[1] - r * std::sin(a), r, vertices(gen), a, gen);
+        ring[0] = v;
+        add(ring);
+    }
+    const double directions[4][2] = {{1, 0}, {0, 1}, {M_SQRT1_2, M_SQRT1_2}, {M_SQRT1_2, -M_SQRT1_2}};
+    int pairs = 0;
+    for (int cy = -12; cy <= 12 && lake.holes.size() < 300; cy++) {
+        for (int cx = -12; cx <= 12 && lake.holes.size() < 300; cx++) {
+            const double x = cx * 10.0;
+            const double y = cy * 10.0;
+            const double r = 2.2;
+            if ((cx + cy) % 3 == 0 && pairs < 60) {
+                const double *d = directions[pairs % 4];
+                const Pt touch{x, y};
+                RingPts one = Island(x - r * d[0], y - r * d[1], r, vertices(gen), std::atan2(d[1], d[0]), gen);
+                RingPts two = Island(x + r * d[0], y + r * d[1], r, vertices(gen), std::atan2(-d[1], -d[0]), gen);
+                one[0] = touch;
+                two[0] = touch;
+                add(one);
+                add(two);
+                pairs++;
+            } else {
+                add(Island(x, y, 3.0, vertices(gen), 0.3 * cx, gen));
+            }
+        }
+    }
+    return lake;
+}
+
+// Rings with repeated, collinear and self-tangent vertices, rings that touch
+// themselves, and holes that touch the outline.
+std::vector<Fixture> AwkwardFixtures()
+{
+    std::vector<Fixture> f;
+    f.push_back(Lake());
+    f.push_back({"repeated vertices, also apart from each other",
+                 {{0, 0}, {0, 0}, {3, 0}, {3, 0}, {6, 0}, {6, 6}, {6, 6}, {3, 6}, {0, 6}, {0, 6}, {0, 0}},
+                 {{{2, 2}, {2, 2}, {2, 4}, {4, 4}, {4, 2}, {4, 2}}}});
+    f.push_back({"collinear runs and a spike",
+                 {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 4}, {2, 4}, {2, 6}, {2, 4},
+                  {1, 4}, {0, 4}, {0, 3}, {0, 2}, {0, 1}},
+                 {{{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}}}});
+    f.push_back({"ring touching itself at a vertex",
+                 {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}},
+                 {}});
+    f.push_back({"self-tangent ring with a pocket",
+                 {{0, 0}, {6, 0}, {6, 6}, {3, 6}, {4, 4}, {2, 4}, {3, 6}, {0, 6}},
+                 {}});
+    f.push_back({"ring touching itself twice, with a hole",
+                 {{0, 0}, {8, 0}, {8, 8}, {4, 8}, {5, 6}, {3, 6}, {4, 8}, {0, 8}, {0, 4}, {2, 5}, {2, 3}, {0, 4}},
+                 {Square(4, 2, 6, 4)}});
+    f.push_back({"hole touching an outline vertex with its leftmost vertex",
+                 Closed(Square(0, 0, 4, 4)),
+                 {{{0, 2}, {2, 1}, {2, 3}}, {{{4, 4}, {3, 3}, {3.5, 2}}}}});
+    f.push_back({"hole touching the middle of an outline edge",
+                 {{0, 0}, {4, 0}, {4, 4}, {0, 4}},
+                 {{{0, 2}, {2, 1}, {2, 3}}}});
+    f.push_back({"three holes meeting at one point",
+                 Closed(Square(0, 0, 6, 6)),
+                 {{{3, 3}, {1, 2}, {1, 4}}, {{{3, 3}, {5, 4}, {5, 2}}}, {{{3, 3}, {4, 5}, {2, 5}}}}});
+    return f;
+}
+
+Pt Rotated(const Pt &p, int quarter, double extra)
+{
+    Pt q = p;
+    for (int i = 0; i < quarter; i++) {
+        q = {-q[1], q[0]};
+    }
+    if (extra != 0.0) {
+        const double c = std::cos(extra), s = std::sin(extra);
+        q = {c * q[0] - s * q[1], s * q[0] + c * q[1]};
+    }
+    return q;
+}
+
+Fixture RotatedFixture(const Fixture &f, int quarter, double extra)
+{
+    Fixture r{f.name, {}, {}};
+    for (const Pt &p : f.exterior) {
+        r.exterior.push_back(Rotated(p, quarter, extra));
+    }
+    for (const RingPts &h : f.holes) {
+        RingPts ring;
+        for (const Pt &p : h) {
+            ring.push_back(Rotated(p, quarter, extra));
+        }
+        r.holes.push_back(ring);
+    }
+    return r;
+}
+
+// Twice the area that a ring encloses, counting each loop of a ring that
+// touches itself by its own winding.
+double AbsArea(const RingPts &r)
+{
+    return std::abs(SignedArea(r));
+}
+
+struct Box2
+{
+    double x0, y0, x1, y1;
+};
+
+Box2 BoxOf(const RingPts &r)
+{
+    Box2 b{r[0][0], r[0][1], r[0][0], r[0][1]};
+    for (const Pt &p : r) {
+        b = {std::min(b.x0, p[0]), std::min(b.y0, p[1]), std::max(b.x1, p[0]), std::max(b.y1, p[1])};
+    }
+    return b;
+}
+
+bool StrictlyInTriangle(const std::array<Pt, 3> &t, double x, double y)
+{
+    auto side = [x, y](const Pt &a, const Pt &b) { return (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]); };
+    const double s0 = side(t[0], t[1]);
+    const double s1 = side(t[1], t[2]);
+    const double s2 = side(t[2], t[0]);
+    return (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
+}
+
+// Samples a grid of points: none may lie in two triangles or in a hole; no
+// triangle's centre lies outside the exterior ring. Returns a description of
+// the first fault.
+std::string SampledFault(const Fixture &f, const Triangles &t, int samples)
+{
+    const Box2 box = BoxOf(f.exterior);
+    const double dx = (box.x1 - box.x0) / samples;
+    const double dy = (box.y1 - box.y0) / samples;
+    std::vector<int> cover(size_t(samples) * size_t(samples), 0);
+    auto sampleX = [&](int i) { return box.x0 + (i + 0.5037) * dx; };
+    auto sampleY = [&](int j) { return box.y0 + (j + 0.4961) * dy; };
+    for (const auto &tri : t.list) {
+        const Box2 tb = BoxOf({tri[0], tri[1], tri[2]});
+        const int i0 = std::max(0, int((tb.x0 - box.x0) / dx) - 1);
+        const int i1 = std::min(samples - 1, int((tb.x1 - box.x0) / dx) + 1);
+        const int j0 = std::max(0, int((tb.y0 - box.y0) / dy) - 1);
+        const int j1 = std::min(samples - 1, int((tb.y1 - box.y0) / dy) + 1);
+        for (int i = i0; i <= i1; i++) {
+            for (int j = j0; j <= j1; j++) {
+                if (StrictlyInTriangle(tri, sampleX(i), sampleY(j))) {
+                    cover[size_t(i) * size_t(samples) + size_t(j)]++;
+                }
+            }
+        }
+    }
+    auto at = [](double x, double y) { return " at (" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+    for (int i = 0; i < samples; i++) {
+        for (int j = 0; j < samples; j++) {
+            if (cover[size_t(i) * size_t(samples) + size_t(j)] > 1) {
+                return "triangles overlap" + at(sampleX(i), sampleY(j));
+            }
+        }
+    }
+    for (size_t h = 0; h < f.holes.size(); h++) {
+        const Box2 hb = BoxOf(f.holes[h]);
+        const int i0 = std::max(0, int((hb.x0 - box.x0) / dx));
+        const int i1 = std::min(samples - 1, int((hb.x1 - box.x0) / dx));
+        const int j0 = std::max(0, int((hb.y0 - box.y0) / dy));
+        const int j1 = std::min(samples - 1, int((hb.y1 - box.y0) / dy));
+        for (int i = i0; i <= i1; i++) {
+            for (int j = j0; j <= j1; j++) {
+                if (cover[size_t(i) * size_t(samples) + size_t(j)] > 0 && InRing(f.holes[h], sampleX(i), sampleY(j))) {
+                    return "triangle in hole " + std::to_string(h) + at(sampleX(i), sampleY(j));
+                }
+            }
+        }
+    }
+    // Nearly collinear input gives slivers whose centre may round to either
+    // side of the ring; they have no inside to misplace.
+    const double sliver = 1e-12 * (box.x1 - box.x0) * (box.y1 - box.y0);
+    for (const auto &tri : t.list) {
+        if (std::abs(SignedArea({tri[0], tri[1], tri[2]})) <= sliver) {
+            continue;
+        }
+        const double cx = (tri[0][0] + tri[1][0] + tri[2][0]) / 3.0;
+        const double cy = (tri[0][1] + tri[1][1] + tri[2][1]) / 3.0;
+        if (!InRing(f.exterior, cx, cy)) {
+            return "triangle outside the exterior" + at(cx, cy);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(Triangulation, AwkwardRingsAtFourRotationsCoverTheirAreaOnce)
+{
+    const struct
+    {
+        int quarter;
+        double extra;
+    } rotations[] = {{0, 0.0}, {1, 0.0}, {2, 0.0}, {0, 0.61}};
+    for (const Fixture &base : AwkwardFixtures()) {
+        for (const auto &rot : rotations) {
+            SCOPED_TRACE(base.name + ", rotation " + std::to_string(rot.quarter * 90) + "+" +
+                         std::to_string(rot.extra));
+            const Fixture f = RotatedFixture(base, rot.quarter, rot.extra);
+            const Triangles t = TriangulateFixture(f);
+            double expected = AbsArea(f.exterior);
+            for (const RingPts &h : f.holes) {
+                expected -= AbsArea(h);
+            }
+            double sum = 0.0;
+            for (const auto &tri : t.list) {
+                sum += std::abs(SignedArea({tri[0], tri[1], tri[2]}));
+            }
+            EXPECT_NEAR(sum, expected, 1e-9 * expected);
+            EXPECT_EQ(SampledFault(f, t, 600), "");
+        }
+    }
+}
+
+TEST(Triangulation, ZeroAreaPolygonsGiveNoTriangle)
+{
+    const std::vector<Fixture> flat = {
+        {"out and back", {{0, 0}, {1, 0}, {3, 0}, {1, 0}}, {}},
+        {"collinear with repeats", {{0, 0}, {1, 1}, {1, 1}, {2, 2}, {1, 1}, {0, 0}}, {}},
+        {"spike pair", {{0, 0}, {2, 0}, {0, 0}, {0, 2}}, {}},
+        {"hole equal to its exterior", Closed(Square(0, 0, 2, 2)), {Reversed(Square(0, 0, 2, 2))}},
+    };
+    for (const Fixture &base : flat) {
+        for (int quarter = 0; quarter < 4; quarter++) {
+            SCOPED_TRACE(base.name + ", rotation " + std::to_string(quarter * 90));
+            EXPECT_TRUE(TriangulateFixture(RotatedFixture(base, quarter, quarter == 3 ? 0.61 : 0.0)).list.empty());
+        }
+    }
+}
