@@ -50,6 +50,19 @@ inline bool SamePos(const Node &a, const Node &b)
     return a.x == b.x && a.y == b.y;
 }
 
+// The bucket of v, scaled to buckets of size 1 from 0 to n; not-a-number and
+// values below the range land in the first bucket.
+int Bucket(double v, int n)
+{
+    if (!(v >= 0.0)) {
+        return 0;
+    }
+    if (v >= double(n)) {
+        return n - 1;
+    }
+    return int(v);
+}
+
 // Buckets of node ids over the box of the finite coordinates, one linked list
 // per cell. Only vertices that are not convex corners are kept: they alone can
 // reach into an ear, and a convex corner never turns reflex by a cut.
@@ -195,17 +208,6 @@ private:
         *hi = std::max({*hi, xa, xb});
     }
 
-    static int Bucket(double v, int n)
-    {
-        // Not-a-number and values below the box land in the first bucket.
-        if (!(v >= 0.0)) {
-            return 0;
-        }
-        if (v >= double(n)) {
-            return n - 1;
-        }
-        return int(v);
-    }
     int Column(double x) const { return Bucket((x - m_MinX) * m_InvW, m_Nx); }
     int Row(double y) const { return Bucket((y - m_MinY) * m_InvH, m_Ny); }
 
@@ -221,6 +223,72 @@ private:
     std::vector<int> m_Head;
     std::vector<int> m_NextInCell;
     std::vector<char> m_Indexed;
+};
+
+// The edges of the ring while holes are joined, listed in horizontal bands
+// by the y range they cover, so that a bridge search looks only at the edges
+// and nodes near its hole. An edge is named by its first node; an entry whose
+// node has since got another edge is merely looked at in vain.
+class Bands
+{
+public:
+    void Build(const std::vector<Node> &nodes)
+    {
+        double minY = std::numeric_limits<double>::infinity();
+        double maxY = -minY;
+        for (const Node &n : nodes) {
+            if (std::isfinite(n.y)) {
+                minY = std::min(minY, n.y);
+                maxY = std::max(maxY, n.y);
+            }
+        }
+        m_MinY = minY;
+        m_Count = 1;
+        const double h = maxY - minY;
+        if (std::isfinite(h) && h > 0.0) {
+            // About four edges to a band.
+            m_Count = int(std::clamp(double(nodes.size()) / 4.0, 1.0, double(1 << 20)));
+        }
+        m_Inv = (m_Count > 1) ? double(m_Count) / h : 0.0;
+        m_Head.assign(size_t(m_Count), -1);
+        m_Node.clear();
+        m_Next.clear();
+    }
+
+    void Add(const std::vector<Node> &nodes, int p)
+    {
+        const Node &a = nodes[size_t(p)];
+        const Node &b = nodes[size_t(a.next)];
+        const int b0 = Band(std::min(a.y, b.y));
+        const int b1 = Band(std::max(a.y, b.y));
+        for (int k = b0; k <= b1; k++) {
+            m_Node.push_back(p);
+            m_Next.push_back(m_Head[size_t(k)]);
+            m_Head[size_t(k)] = int(m_Node.size() - 1);
+        }
+    }
+
+    // Calls visit(id) for every entry in the bands over [y0, y1]; an id may
+    // come more than once.
+    template <typename Visit> void ForEach(double y0, double y1, Visit visit) const
+    {
+        const int b1 = Band(y1);
+        for (int k = Band(y0); k <= b1; k++) {
+            for (int e = m_Head[size_t(k)]; e >= 0; e = m_Next[size_t(e)]) {
+                visit(m_Node[size_t(e)]);
+            }
+        }
+    }
+
+private:
+    int Band(double y) const { return Bucket((y - m_MinY) * m_Inv, m_Count); }
+
+    double m_MinY = 0.0;
+    double m_Inv = 0.0;
+    int m_Count = 1;
+    std::vector<int> m_Head;
+    std::vector<int> m_Node;
+    std::vector<int> m_Next;
 };
 
 class Triangulator
@@ -270,8 +338,12 @@ public:
             }
             return a.order < b.order;
         });
+        if (!holes.empty()) {
+            m_Bands.Build(m_Nodes);
+            AddEdges(outer);
+        }
         for (const Hole &h : holes) {
-            JoinHole(h.leftmost, outer);
+            JoinHole(h.leftmost);
         }
 
         int count = 0;
@@ -464,13 +536,24 @@ private:
 
     bool LocallyInside(int r, int towards) const { return Sector(r, N(towards).x, N(towards).y) > 0; }
 
-    // Joins the hole whose leftmost node is m to the ring through outer.
-    void JoinHole(int m, int outer)
+    // Lists the edges of the ring through start in the bands.
+    void AddEdges(int start)
     {
-        const int r = FindBridge(m, outer);
+        int p = start;
+        do {
+            m_Bands.Add(m_Nodes, p);
+            p = N(p).next;
+        } while (p != start);
+    }
+
+    // Joins the hole whose leftmost node is m to the ring.
+    void JoinHole(int m)
+    {
+        const int r = FindBridge(m);
         if (r < 0) {
             return;
         }
+        AddEdges(m);
         const int r2 = Twin(r);
         const int m2 = Twin(m);
         const int rNext = N(r).next;
@@ -485,32 +568,34 @@ private:
             // Later sector tests need edges of nonzero length there.
             Unlink(m);
             Unlink(m2);
+        } else {
+            m_Bands.Add(m_Nodes, m2);
         }
+        m_Bands.Add(m_Nodes, r);
+        m_Bands.Add(m_Nodes, r2);
     }
 
     // Of the outer nodes at (x, y), the one whose interior sector holds the
     // direction towards (tx, ty) best; -1 when none holds it.
-    int NodeFacing(int outer, double x, double y, double tx, double ty) const
+    int NodeFacing(double x, double y, double tx, double ty) const
     {
         int best = -1;
         int bestScore = 0;
-        int p = outer;
-        do {
+        m_Bands.ForEach(y, y, [&](int p) {
             const Node &n = N(p);
-            if (n.x == x && n.y == y) {
+            if (!n.removed && n.x == x && n.y == y) {
                 const int score = Sector(p, tx, ty);
                 if (score > bestScore) {
                     best = p;
                     bestScore = score;
                 }
             }
-            p = n.next;
-        } while (p != outer);
+        });
         return best;
     }
 
     // A node of the outer ring visible from m towards the left, or -1.
-    int FindBridge(int m, int outer) const
+    int FindBridge(int m) const
     {
         const Node &M = N(m);
         // The hole's corner at m: the direction to the midpoint of its
@@ -525,9 +610,11 @@ private:
         int candidate = -1;
         int touching = -1;
         int touchingScore = 0;
-        int p = outer;
-        do {
+        m_Bands.ForEach(M.y, M.y, [&](int p) {
             const Node &a = N(p);
+            if (a.removed) {
+                return;
+            }
             const Node &b = N(a.next);
             if (SamePos(a, M)) {
                 const int score = Sector(p, wedgeX, wedgeY);
@@ -556,8 +643,7 @@ private:
                     }
                 }
             }
-            p = a.next;
-        } while (p != outer);
+        });
         if (touching >= 0) {
             // A bridge of zero length.
             return touching;
@@ -571,7 +657,7 @@ private:
         const double iy = M.y;
         const double orient = Cross(M.x, M.y, ix, iy, P.x, P.y);
         if (!(orient > 0.0 || orient < 0.0)) {
-            const int facing = NodeFacing(outer, P.x, P.y, M.x, M.y);
+            const int facing = NodeFacing(P.x, P.y, M.x, M.y);
             return facing >= 0 ? facing : candidate;
         }
         // Nodes inside the triangle m, hit point, candidate may hide the
@@ -589,13 +675,10 @@ private:
         double bestDist = std::hypot(P.x - M.x, P.y - M.y);
         int best = -1;
         int bestScore = 0;
-        p = outer;
-        do {
-            const Node &n = N(p);
-            const int id = p;
-            p = n.next;
-            if (n.x < minX || n.x > maxX || n.y < minY || n.y > maxY) {
-                continue;
+        m_Bands.ForEach(minY, maxY, [&](int id) {
+            const Node &n = N(id);
+            if (n.removed || n.x < minX || n.x > maxX || n.y < minY || n.y > maxY) {
+                return;
             }
             if (n.x == bestX && n.y == bestY) {
                 const int score = Sector(id, M.x, M.y);
@@ -603,17 +686,17 @@ private:
                     best = id;
                     bestScore = score;
                 }
-                continue;
+                return;
             }
             const double s0 = Cross(M.x, M.y, ix, iy, n.x, n.y) * orient;
             const double s1 = Cross(ix, iy, P.x, P.y, n.x, n.y) * orient;
             const double s2 = Cross(P.x, P.y, M.x, M.y, n.x, n.y) * orient;
             if (!(s0 >= 0.0 && s1 >= 0.0 && s2 >= 0.0) || SamePos(n, M)) {
-                continue;
+                return;
             }
             const int score = Sector(id, M.x, M.y);
             if (score == 0) {
-                continue;
+                return;
             }
             const double c = Cosine(M, n.x, n.y);
             const double d = std::hypot(n.x - M.x, n.y - M.y);
@@ -625,7 +708,7 @@ private:
                 best = id;
                 bestScore = score;
             }
-        } while (p != outer);
+        });
         return best >= 0 ? best : candidate;
     }
 
@@ -922,6 +1005,7 @@ private:
     std::vector<Node> m_Nodes;
     std::vector<uint32_t> m_Out;
     std::vector<int> m_Pending;
+    Bands m_Bands;
     Grid m_Grid;
 };
 
