@@ -11,8 +11,8 @@
 // that vertex to a vertex visible to the left of it, so that a single weakly
 // simple ring remains; where rings touch, several nodes share a position and
 // the bridge takes the one whose interior sector it enters. That ring is cut
-// ear by ear; the test whether an ear is empty looks only at the reflex
-// vertices in the grid cells its box covers. Should a full turn find no ear
+// ear by ear; the test whether an ear is empty looks only at the vertices in
+// the grid cells its box covers. Should a full turn find no ear
 // (rounding, rings that touch or cross), three recovery stages follow in
 // order, each followed by a new search: repeated and collinear vertices are
 // dropped; local self-intersections are cured; the ring is split along a
@@ -64,8 +64,8 @@ int Bucket(double v, int n)
 }
 
 // Buckets of node ids over the box of the finite coordinates, one linked list
-// per cell. Only vertices that are not convex corners are kept: they alone can
-// reach into an ear, and a convex corner never turns reflex by a cut.
+// per cell. Every vertex is kept, convex corners too: where rings touch, a
+// convex vertex may reach into an ear that no reflex vertex reaches.
 class Grid
 {
 public:
@@ -109,21 +109,16 @@ public:
         m_Head.assign(size_t(m_Nx) * size_t(m_Ny), -1);
         m_NextInCell.assign(nodes.size(), -1);
         m_Indexed.assign(nodes.size(), 0);
-        m_Active = true;
         p = start;
         do {
-            Offer(nodes, p);
+            Add(nodes, p);
             p = nodes[size_t(p)].next;
         } while (p != start);
     }
 
-    // Adds node p when it is not a convex corner and not yet listed; called
-    // again whenever p's neighbours change.
-    void Offer(const std::vector<Node> &nodes, int p)
+    // Adds node p when it is not yet listed.
+    void Add(const std::vector<Node> &nodes, int p)
     {
-        if (!m_Active) {
-            return;
-        }
         if (size_t(p) >= m_Indexed.size()) {
             // Nodes made after the build (by a split) join on demand.
             m_Indexed.resize(nodes.size(), 0);
@@ -133,9 +128,6 @@ public:
             return;
         }
         const Node &n = nodes[size_t(p)];
-        if (Cross(nodes[size_t(n.prev)], n, nodes[size_t(n.next)]) > 0.0) {
-            return;
-        }
         const size_t c = size_t(Row(n.y)) * size_t(m_Nx) + size_t(Column(n.x));
         m_NextInCell[size_t(p)] = m_Head[c];
         m_Head[c] = p;
@@ -211,7 +203,6 @@ private:
     int Column(double x) const { return Bucket((x - m_MinX) * m_InvW, m_Nx); }
     int Row(double y) const { return Bucket((y - m_MinY) * m_InvH, m_Ny); }
 
-    bool m_Active = false;
     double m_MinX = 0.0;
     double m_MinY = 0.0;
     double m_CellW = 0.0;
@@ -391,8 +382,6 @@ private:
         m_Nodes[size_t(n.prev)].next = n.next;
         m_Nodes[size_t(n.next)].prev = n.prev;
         n.removed = true;
-        m_Grid.Offer(m_Nodes, n.prev);
-        m_Grid.Offer(m_Nodes, n.next);
     }
 
     void Link(int a, int b)
@@ -720,12 +709,13 @@ private:
         return d > 0.0 ? (m.x - x) / d : 1.0;
     }
 
-    // Whether no reflex vertex lies in the triangle a, b, c (on its edges
-    // included), b being the tip. Vertices at the position of a or c do not
-    // count: bridges and splits leave twins there. A vertex at the tip's
-    // position counts when one of its edges leaves into the triangle: a hole
-    // or a loop of the ring touches the tip there, and the cut a-c would
-    // cross it.
+    // Whether no vertex lies in the triangle a, b, c (on its edges
+    // included), b being the tip. Another vertex at a corner's position (a
+    // twin left by a bridge or a split, or a hole or loop of the ring that
+    // touches the corner) counts when one of its edges leaves into the
+    // triangle, for then the cut a-c would cross it, and when both of its
+    // edges run inside the triangle's angle or along its sides, for then the
+    // ring comes back along the triangle and the triangle lies outside.
     bool Empty(int a, int b, int c) const
     {
         const Node &A = N(a);
@@ -735,28 +725,39 @@ private:
         const double maxX = std::max({A.x, B.x, C.x});
         const double minY = std::min({A.y, B.y, C.y});
         const double maxY = std::max({A.y, B.y, C.y});
+        // Whether a vertex p at the corner `from` of the triangle (`to` next
+        // and `back` before it) blocks it, by the directions to its
+        // neighbours against the two lines through that corner.
+        const auto blocks = [&](const Node &P, const Node &from, const Node &to, const Node &back) {
+            const Node &Q = N(P.prev);
+            const Node &R = N(P.next);
+            const double q0 = Cross(from, to, Q);
+            const double q1 = Cross(back, from, Q);
+            const double r0 = Cross(from, to, R);
+            const double r1 = Cross(back, from, R);
+            const bool strictly = (q0 > 0.0 && q1 > 0.0) || (r0 > 0.0 && r1 > 0.0);
+            const bool closed = q0 >= 0.0 && q1 >= 0.0 && r0 >= 0.0 && r1 >= 0.0 && !SamePos(Q, from) &&
+                                !SamePos(R, from);
+            return strictly || closed;
+        };
         return m_Grid.ForEachIn(A, B, C, [&](int p) {
             const Node &P = N(p);
             if (P.removed || p == a || p == b || p == c) {
                 return true;
             }
-            if (SamePos(P, A) || SamePos(P, C)) {
-                return true;
+            if (SamePos(P, A)) {
+                return !blocks(P, A, B, C);
             }
             if (SamePos(P, B)) {
-                const Node &Q = N(P.prev);
-                const Node &R = N(P.next);
-                return !(Cross(A, B, Q) > 0.0 && Cross(B, C, Q) > 0.0) && !(Cross(A, B, R) > 0.0 && Cross(B, C, R) > 0.0);
+                return !blocks(P, B, C, A);
+            }
+            if (SamePos(P, C)) {
+                return !blocks(P, C, A, B);
             }
             if (P.x < minX || P.x > maxX || P.y < minY || P.y > maxY) {
                 return true;
             }
-            const bool inside = Cross(A, B, P) >= 0.0 && Cross(B, C, P) >= 0.0 && Cross(C, A, P) >= 0.0;
-            if (!inside) {
-                return true;
-            }
-            // Only a vertex that is not a convex corner can reach into the ear.
-            return Cross(N(P.prev), P, N(P.next)) > 0.0;
+            return !(Cross(A, B, P) >= 0.0 && Cross(B, C, P) >= 0.0 && Cross(C, A, P) >= 0.0);
         });
     }
 
@@ -873,6 +874,13 @@ private:
         return Filter(p, count);
     }
 
+    // Whether an edge of node p leaves strictly into the sector of node q at
+    // the same position: their sectors then overlap.
+    bool Inside(int p, int q) const
+    {
+        return Sector(q, N(N(p).prev).x, N(N(p).prev).y) == 2 || Sector(q, N(N(p).next).x, N(N(p).next).y) == 2;
+    }
+
     // Whether a-b is a diagonal of the ring: the two are not neighbours,
     // the segment crosses and touches no edge away from its ends, leaves both
     // ends into their interior, and its midpoint lies inside the ring.
@@ -893,6 +901,12 @@ private:
         do {
             const Node &P = N(p);
             const Node &Q = N(P.next);
+            if (p != a && p != b && (SamePos(P, A) || SamePos(P, B)) && Inside(p, SamePos(P, A) ? a : b) &&
+                Sector(p, SamePos(P, A) ? B.x : A.x, SamePos(P, A) ? B.y : A.y) == 0) {
+                // A hole or loop of the ring touches the end there, and the
+                // diagonal would run into it.
+                return false;
+            }
             if (!SamePos(P, A) && !SamePos(P, B) && !SamePos(Q, A) && !SamePos(Q, B)) {
                 if (Crossing(P, Q, A, B) || OnSegment(A, B, P)) {
                     return false;
@@ -928,9 +942,8 @@ private:
                 Link(a2, aNext);
                 Link(bPrev, b2);
                 Link(b2, a2);
-                for (int q : {a, b, a2, b2}) {
-                    m_Grid.Offer(m_Nodes, q);
-                }
+                m_Grid.Add(m_Nodes, a2);
+                m_Grid.Add(m_Nodes, b2);
                 m_Pending.push_back(a);
                 m_Pending.push_back(a2);
                 return true;

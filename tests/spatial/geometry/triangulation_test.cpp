@@ -356,12 +356,12 @@ TEST(Triangulation, RunsAreEqualAndIndependent)
 namespace
 {
 
-// A star-shaped ring of k vertices about (cx, cy), radii in [0.6 r, r],
+// A star-shaped ring of k vertices about (cx, cy), radii in [0.6 r, outer r],
 // counter-clockwise, starting at angle a0; vertex 0 lies at radius r exactly,
 // so it is the ring's extreme point in that direction.
-RingPts Island(double cx, double cy, double r, int k, double a0, std::mt19937 &gen)
+RingPts Island(double cx, double cy, double r, int k, double a0, std::mt19937 &gen, double outer = 1.0)
 {
-    std::uniform_real_distribution<double> radius(0.6, 1.0);
+    std::uniform_real_distribution<double> radius(0.6, outer);
     RingPts ring;
     for (int i = 0; i < k; i++) {
         const double a = a0 + 2.0 * M_PI * i / k;
@@ -394,11 +394,15 @@ Fixture Lake()
         lake.holes.push_back(ring);
     };
     for (int i = 0; i < 10; i++) {
-        const Pt v = lake.exterior[size_t(i * 200 + 17)];
-        const double a = std::atan2(v[1], v[0]);
+        const size_t k = size_t(i * 200 + 17);
+        const Pt v = lake.exterior[k];
+        // Centred inward from the shore vertex along the shore's normal there,
+        // with vertex 0 on it; the others keep clear of the shore.
+        const Pt &before = lake.exterior[k - 1];
+        const Pt &after = lake.exterior[k + 1];
+        const double a = std::atan2(before[0] - after[0], after[1] - before[1]);
         const double r = 2.0;
-        // Centred inward from the shore vertex, with vertex 0 on it.
-        RingPts ring = Island(v[0] - r * std::cos(a), v[1] - r * std::sin(a), r, vertices(gen), a, gen);
+        RingPts ring = Island(v[0] - r * std::cos(a), v[1] - r * std::sin(a), r, vertices(gen), a, gen, 0.85);
         ring[0] = v;
         add(ring);
     }
