@@ -34,16 +34,22 @@ void Release(KRZShape *s)
     delete s;
 }
 
-void BM_TriangulateCoastline(benchmark::State &state)
+// The timed loop of the triangulation benchmarks; releases p afterwards.
+void TriangulateEachIteration(benchmark::State &state, KRZPolygon &p)
 {
-    KRZPolygon p;
-    p.SetExtRing(Coastline(int(state.range(0)), 0, 0, 1000));
     for (auto _ : state) {
         KRZMultiPolygon *t = p.Triangulate();
         benchmark::DoNotOptimize(t->GetPolygonCount());
         Release(t);
     }
     p.Destroy();
+}
+
+void BM_TriangulateCoastline(benchmark::State &state)
+{
+    KRZPolygon p;
+    p.SetExtRing(Coastline(int(state.range(0)), 0, 0, 1000));
+    TriangulateEachIteration(state, p);
 }
 BENCHMARK(BM_TriangulateCoastline)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -58,12 +64,7 @@ void BM_TriangulateManyHoles(benchmark::State &state)
             p.AddIntRing(Coastline(12, i * 10 + 5, j * 10 + 5, 2));
         }
     }
-    for (auto _ : state) {
-        KRZMultiPolygon *t = p.Triangulate();
-        benchmark::DoNotOptimize(t->GetPolygonCount());
-        Release(t);
-    }
-    p.Destroy();
+    TriangulateEachIteration(state, p);
 }
 BENCHMARK(BM_TriangulateManyHoles)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -102,12 +103,7 @@ void BM_TriangulateManyIslands(benchmark::State &state)
             p.AddIntRing(ring);
         }
     }
-    for (auto _ : state) {
-        KRZMultiPolygon *t = p.Triangulate();
-        benchmark::DoNotOptimize(t->GetPolygonCount());
-        Release(t);
-    }
-    p.Destroy();
+    TriangulateEachIteration(state, p);
 }
 BENCHMARK(BM_TriangulateManyIslands)->Arg(1000)->Unit(benchmark::kMillisecond);
 

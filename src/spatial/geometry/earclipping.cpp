@@ -390,6 +390,22 @@ private:
         m_Nodes[size_t(b)].prev = a;
     }
 
+    // Joins a to b by a two-way edge, with twins a2 (returned) and b2:
+    // a -> b -> (on from b) ... and (before b) -> b2 -> a2 -> (on from a).
+    // Within one ring this splits it in two; between two rings it makes one.
+    int Connect(int a, int b, int *b2)
+    {
+        const int a2 = Twin(a);
+        *b2 = Twin(b);
+        const int aNext = N(a).next;
+        const int bPrev = N(b).prev;
+        Link(a, b);
+        Link(a2, aNext);
+        Link(bPrev, *b2);
+        Link(*b2, a2);
+        return a2;
+    }
+
     const Node &N(int p) const { return m_Nodes[size_t(p)]; }
 
     // Links one ring, dropping consecutive repeats and the closing vertex, in
@@ -543,15 +559,9 @@ private:
             return;
         }
         AddEdges(m);
-        const int r2 = Twin(r);
-        const int m2 = Twin(m);
-        const int rNext = N(r).next;
-        const int mPrev = N(m).prev;
-        // r -> m -> (hole) -> mPrev -> m2 -> r2 -> rNext
-        Link(r, m);
-        Link(mPrev, m2);
-        Link(m2, r2);
-        Link(r2, rNext);
+        int m2 = -1;
+        // r -> m -> (hole) -> m2 -> r2 -> (on from r)
+        const int r2 = Connect(r, m, &m2);
         if (SamePos(N(r), N(m))) {
             // A bridge of zero length: the ring just touches itself at r.
             // Later sector tests need edges of nonzero length there.
@@ -933,15 +943,8 @@ private:
                 if (!IsDiagonal(a, b)) {
                     continue;
                 }
-                const int a2 = Twin(a);
-                const int b2 = Twin(b);
-                const int aNext = N(a).next;
-                const int bPrev = N(b).prev;
-                // a -> b -> ... -> a, and a2 -> aNext -> ... -> bPrev -> b2 -> a2
-                Link(a, b);
-                Link(a2, aNext);
-                Link(bPrev, b2);
-                Link(b2, a2);
+                int b2 = -1;
+                const int a2 = Connect(a, b, &b2);
                 m_Grid.Add(m_Nodes, a2);
                 m_Grid.Add(m_Nodes, b2);
                 m_Pending.push_back(a);
