@@ -38,6 +38,16 @@ enum class Element
 
 void KRZScriptEngine::RegisterFunctionDescriptions(QStringList lines)
 {
+    // The lists line up by header index only when they start empty.
+    m_DescriptionMap.clear();
+    m_FunctionNames.clear();
+    m_FunctionDescriptions.clear();
+    m_ReturnNames.clear();
+    m_ReturnDescriptions.clear();
+    m_ParameterTypes.clear();
+    m_ParameterNames.clear();
+    m_ParameterDescriptions.clear();
+
     Element open = Element::None;
     QString pending;
     QStringList names;

@@ -38,7 +38,7 @@ public:
     QMap<QString, QString> m_Operators;
     QMap<QString, QString> m_OperatorNames;
 
-    // The catalogue (call once, on an empty catalogue).
+    // Fills the catalogue anew from the lines of a description file.
     void RegisterFunctionDescriptions(QStringList lines);
     QList<ScriptFunctionInfo> GetGlobalFunctionList();
     QList<ScriptFunctionInfo> GetMemberFunctionList();

@@ -243,6 +243,58 @@ TEST_F(ScriptFixture, ConsoleRunsTheFileFunctions)
 }
 
 // ---------------------------------------------------------------------------
+// Data-file names
+
+struct RewriteCase
+{
+    const char *code;
+    const char *rewritten;
+};
+
+TEST(ScriptRewrite, BareDataFileNamesBecomeLoadAndSaveCalls)
+{
+    const RewriteCase cases[] = {
+        {"m = dem.map + 2;", "m = LoadMap(\"dem.map\") + 2;\n"},
+        {"out.tif = m;", "SaveThisMap(\"out.tif\") = m;\n"},
+        {"x = a.map == b.map;", "x = LoadMap(\"a.map\") == LoadMap(\"b.map\");\n"},
+        {"t.tbl[1][2] = 5;", "SaveThisTable(\"t.tbl\")[1][2] = 5;\n"},
+        {"t.csv[\"]\"] = 5;", "SaveThisTable(\"t.csv\")[\"]\"] = 5;\n"},
+        {"s.shp += v;", "SaveThisVector(\"s.shp\") += v;\n"},
+        {"y = p.las;", "y = LoadPointCloud(\"p.las\");\n"},
+        {"y = a.asc * 2;", "y = LoadMap(\"a.asc\") * 2;\n"},
+        {"a.asc *= 2;", "SaveThisMap(\"a.asc\") *= 2;\n"},
+        {"b = a.map <= 2;", "b = LoadMap(\"a.map\") <= 2;\n"},
+        {"x = dem.map", "x = LoadMap(\"dem.map\")\n"},
+        {"dem.map=", "SaveThisMap(\"dem.map\")=\n"},
+        {"dem.map =  ", "SaveThisMap(\"dem.map\") =  \n"},
+        {"m = LoadMap(\"dem.map\");", "m = LoadMap(\"dem.map\");\n"},
+        {"s = \"a\"\"b.map\";", "s = \"a\"\"b.map\";\n"},
+        {"s = \"a\\\"b.map\";", "s = \"a\\\"b.map\";\n"},
+        {"m = DEM.MAP;", "m = DEM.MAP;\n"},
+        {"m = data/dem.map;", "m = data/LoadMap(\"dem.map\");\n"},
+        {".map = 1;", "SaveThisMap(\".map\") = 1;\n"},
+        {"// dem.map", "// LoadMap(\"dem.map\")\n"},
+        {"t = a.csv; u = b.tbl;", "t = LoadTable(\"a.csv\"); u = LoadTable(\"b.tbl\");\n"},
+    };
+    for (const RewriteCase &c : cases) {
+        EXPECT_EQ(PreprocessDataFileNames(c.code), c.rewritten) << c.code;
+    }
+}
+
+TEST_F(ScriptFixture, SingleLineCodeIsWrappedWhole)
+{
+    std::unique_ptr<KRZScript> s(runtime.manager.CompileScript("int a = 1;\nint b = a;", true, true, dir));
+    EXPECT_EQ(s->code, " void main() {\nint a = 1;\nint b = a;\n;}\n");
+    EXPECT_TRUE(s->compiled);
+
+    // Built without an entry point.
+    std::unique_ptr<KRZScript> noMain(runtime.manager.CompileScript("void other() {}", false, false, dir));
+    EXPECT_FALSE(noMain->compiled);
+    EXPECT_TRUE(krztest::HasMessage(GetMessages(), "Could not find entry point: void main()", 3));
+    EXPECT_TRUE(krztest::HasMessage(GetMessagesS(), "Could not find entry point: void main()", 3));
+}
+
+// ---------------------------------------------------------------------------
 // Code jobs
 
 struct JobCase
