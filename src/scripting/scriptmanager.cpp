@@ -247,6 +247,8 @@ void ScriptManager::StartJob(const KRZCodeJob &job)
         if (!thrown) {
             CallDone(s, ok);
         }
+        // The engine's data of this pool thread; the thread may end without a word.
+        asThreadCleanup();
         QMutexLocker lock(&jobs->mutex);
         jobs->pending--;
         jobs->ended.wakeAll();
@@ -302,8 +304,10 @@ void ScriptManager::Destroy()
         return;
     }
     if (!ended) {
-        // The job may still use the engine: it stays alive.
+        // The job may still use the engine: it stays alive, for the rest of the process.
         AddMessage(QStringLiteral("Script engine not released: a script job is still running"), 0);
+        static QList<KRZScriptEngine *> *enginesInUse = new QList<KRZScriptEngine *>();
+        *enginesInUse << m_Engine;
         m_Engine = nullptr;
         return;
     }

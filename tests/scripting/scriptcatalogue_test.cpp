@@ -62,13 +62,25 @@ struct DescriptionCase
 
 TEST(ScriptCatalogue, DescriptionsFindTheirFunctions)
 {
-    const QStringList typedAndPlain = {"#F(Map)", "Map version", "@param m", "the map", "@return Map", "the result",
-                                       "#F", "any version", "@return", "nothing"};
+    const QStringList typedAndPlain = {"#F(Map)",    "Map version", "@param m",    "the map", "@return Map",
+                                       "the result", "#F",          "any version", "@return", "nothing"};
     const DescriptionCase cases[] = {
-        {"typed header matches its parameter types", typedAndPlain, {"void F(Map@)"}, "Map version ", {"m"},
-         " Map", "the result ", {"Map"}},
-        {"other parameters take the header without types", typedAndPlain, {"void F(int)"}, "any version ", {}, "",
-         "nothing ", {}},
+        {"typed header matches its parameter types",
+         typedAndPlain,
+         {"void F(Map@)"},
+         "Map version ",
+         {"m"},
+         " Map",
+         "the result ",
+         {"Map"}},
+        {"other parameters take the header without types",
+         typedAndPlain,
+         {"void F(int)"},
+         "any version ",
+         {},
+         "",
+         "nothing ",
+         {}},
         {"a blank after the comma matches nothing",
          {"#F(Map, int)", "typed", "#F", "plain"},
          {"void F(Map@, int)"},
@@ -77,7 +89,13 @@ TEST(ScriptCatalogue, DescriptionsFindTheirFunctions)
          "",
          "",
          {}},
-        {"empty parentheses hold one empty type", {"#F()", "empty", "#F", "plain"}, {"void F()"}, "plain ", {}, "", "",
+        {"empty parentheses hold one empty type",
+         {"#F()", "empty", "#F", "plain"},
+         {"void F()"},
+         "plain ",
+         {},
+         "",
+         "",
          {}},
         {"of several headers without types the first counts",
          {"#F", "first", "#F", "second"},
@@ -96,8 +114,14 @@ TEST(ScriptCatalogue, DescriptionsFindTheirFunctions)
          " rc",
          "rc text ",
          {}},
-        {"lines before the first header are ignored", {"stray", "@return no", "#A", "a"}, {"void A()"}, "a ", {}, "",
-         "", {}},
+        {"lines before the first header are ignored",
+         {"stray", "@return no", "#A", "a"},
+         {"void A()"},
+         "a ",
+         {},
+         "",
+         "",
+         {}},
     };
     for (const DescriptionCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,10 +202,14 @@ TEST(ScriptCatalogue, TypeNames)
         const char *ui;
     };
     const BaseCase bases[] = {
-        {0, "void", "void", ""},           {1, "bool", "bool", "bool"},
-        {2, "int", "integer (8)", "int"},  {5, "int", "integer (64)", "int"},
-        {6, "uint", "unsigned integer (8)", "int"}, {9, "uint", "unsigned integer (64)", "int"},
-        {10, "float", "float (32)", "float"}, {11, "double", "double (64)", "double"},
+        {0, "void", "void", ""},
+        {1, "bool", "bool", "bool"},
+        {2, "int", "integer (8)", "int"},
+        {5, "int", "integer (64)", "int"},
+        {6, "uint", "unsigned integer (8)", "int"},
+        {9, "uint", "unsigned integer (64)", "int"},
+        {10, "float", "float (32)", "float"},
+        {11, "double", "double (64)", "double"},
         {-1, "void", "void", ""},
     };
     for (const BaseCase &c : bases) {
@@ -198,12 +226,8 @@ TEST(ScriptCatalogue, TypeNames)
         const char *ui;
     };
     const ObjectCase objects[] = {
-        {"Map", "Map", "Map"},
-        {"array<Map>", "array", "MapArray"},
-        {"array<string>", "array", "array"},
-        {"Point", "Point", "Point"},
-        {"string", "string", "string"},
-        {"Table", "Table", "Table"},
+        {"Map", "Map", "Map"},       {"array<Map>", "array", "MapArray"}, {"array<string>", "array", "array"},
+        {"Point", "Point", "Point"}, {"string", "string", "string"},      {"Table", "Table", "Table"},
     };
     for (const ObjectCase &c : objects) {
         SCOPED_TRACE(c.declaration);
@@ -214,8 +238,8 @@ TEST(ScriptCatalogue, TypeNames)
     }
     EXPECT_EQ(e.GetUITypeName(0x7FFFFFF0), "");
 
-    const QStringList same = {"Map",        "GeoProjection", "Point", "Shapes", "Table", "PointCloud",
-                              "BoundingBox", "bool",         "double", "float", "int",   "string"};
+    const QStringList same = {"Map",         "GeoProjection", "Point",  "Shapes", "Table", "PointCloud",
+                              "BoundingBox", "bool",          "double", "float",  "int",   "string"};
     for (const QString &name : same) {
         EXPECT_EQ(e.GetTypeNameFromUIName(name), name);
     }
