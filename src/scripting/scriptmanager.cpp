@@ -257,8 +257,9 @@ void ScriptManager::StartJob(const KRZCodeJob &job)
 
 void ScriptManager::Destroy()
 {
-    // Once is enough: a job that outlived the first keeps what it uses.
-    if (m_Jobs->closing) {
+    // From here on nothing new runs. Once is enough: a job that outlived
+    // the first call keeps what it uses.
+    if (m_Jobs->closing.exchange(true)) {
         return;
     }
     if (isRunning()) {
@@ -282,7 +283,6 @@ void ScriptManager::Destroy()
     }
     {
         QMutexLocker lock(&m_Jobs->mutex);
-        m_Jobs->closing = true;
         for (asIScriptContext *ctx : m_Jobs->contexts) {
             ctx->Abort();
         }
@@ -445,13 +445,19 @@ KRZScript *ScriptManager::CompileScriptTable(QString expression)
 
 void ScriptManager::RunScript(KRZScript *s)
 {
-    if (m_Jobs->closing) {
-        CallDone(s, false);
-        return;
-    }
+    // Under the queue's lock: Destroy either finds the job queued or has
+    // said that it is closing.
+    bool queued = false;
     {
         QMutexLocker lock(&m_StartWorkMutex);
-        m_Work.append(KRZCodeJob{s});
+        if (!m_Jobs->closing) {
+            m_Work.append(KRZCodeJob{s});
+            queued = true;
+        }
+    }
+    if (!queued) {
+        CallDone(s, false);
+        return;
     }
     m_StartWorkWaitCondition.wakeAll();
 }

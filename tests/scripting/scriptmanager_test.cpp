@@ -200,7 +200,14 @@ TEST_F(ScriptFixture, ConsoleCommands)
          {},
          {"3|Application functions:", "3| void print(const string&in)", "3|User functions:", "3|void f()"},
          {"3| void _grab()", "3| void _grab(int)"}},
-        {"listvars", {}, {"3|Application variables:", "3| string NVIDIA_PLATFORM", "3|User variables:"}},
+        {"listvars all",
+         {},
+         {"3|Application variables:", "3| string NVIDIA_PLATFORM", "3|User variables:", "3| int y"}},
+        {"addvar int bad = ;", {"0|Failed to add variable. "}},
+        {"addfunc void g( {", {"0|Failed to add function. "}},
+        {"delfunc g", {"0|No such function. "}},
+        {"delfunc  f ", {"0|Function removed. "}},
+        {"delfunc f", {"0|No functions have been added. "}},
     };
     for (const CommandCase &c : cases) {
         SCOPED_TRACE(c.command.toStdString());
@@ -628,6 +635,20 @@ TEST(ScriptJobs, DestroyEndsARunawayScript)
         EXPECT_FALSE(queuedDone.result.load());
         EXPECT_EQ(krztest::MessageTexts(GetMessages(), 0), QStringList());
     }
+}
+
+TEST(ScriptJobs, AfterDestroyAQueuedScriptEndsAtOnce)
+{
+    krztest::EnsureLog();
+    ScriptManager sm;
+    sm.Initialize();
+    std::unique_ptr<KRZScript> s(sm.CompileScript("int x = 1;", true, false, ""));
+    sm.Destroy();
+    DoneRecorder done;
+    done.Arm(s.get());
+    sm.RunScript(s.get());
+    EXPECT_EQ(done.calls.load(), 1);
+    EXPECT_FALSE(done.result.load());
 }
 
 TEST(ScriptJobs, AJobThatDoesNotEndKeepsTheEngineAlive)
