@@ -237,8 +237,10 @@ public:
     OpenGLCLTexture *ModelGetMCLGLTexture(cTMap *map, bool rendertarget, bool flipv, bool add);
 
     // GL context current, GL locks held. In copy mode what a kernel wrote
-    // reaches the GL texture first, and the target's image receives the copy.
-    // A map with fewer cells than the texture has texels is not written.
+    // reaches the source's GL texture first; the target is marked written by
+    // GL, and a kernel run that binds it gets the copy (OpenCLProgram::Run).
+    // CopyTextureToMap reads a kernel's output from the OpenCL image. A map
+    // with fewer cells than the texture has texels is not written.
     int CopyTextureUsingShaders(OpenGLCLTexture *source, OpenGLCLTexture *target);
     void CopyTextureToMap(OpenGLCLTexture *texture, cTMap *map);
     void CopyTextureToMap(GLuint texture, cTMap *map);

@@ -178,11 +178,26 @@ int OpenGLCLManager::CopyTextureUsingShaders(OpenGLCLTexture *source, OpenGLCLTe
 
     DrawWithCopyProgram(source != nullptr ? source->m_texgl : 0);
 
-    // Copy mode: kernels reading the target see the copy.
-    target->UpdateCLFromGL(q);
-    glBindFramebuffer(GL_FRAMEBUFFER, target->m_FramebufferName);
+    // Copy mode: the display targets are never kernel inputs, so the copy
+    // reaches the target's image only when a kernel run binds it.
+    target->MarkWrittenByGL();
     return 0;
 }
+
+namespace {
+
+bool MapHoldsTexels(const cTMap *map, long long width, long long height)
+{
+    const long long cells =
+        static_cast<long long>(map->nrRows()) * static_cast<long long>(map->nrCols());
+    if (cells < width * height) {
+        AddMessage("CopyTextureToMap: map smaller than texture, nothing copied", 0);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void OpenGLCLManager::ReadTextureLevel0(GLuint texture, int texWidth, int texHeight, cTMap *map)
 {
@@ -191,12 +206,7 @@ void OpenGLCLManager::ReadTextureLevel0(GLuint texture, int texWidth, int texHei
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    const long long texels = static_cast<long long>(std::max<GLint>(width, texWidth))
-                             * static_cast<long long>(std::max<GLint>(height, texHeight));
-    const long long cells =
-        static_cast<long long>(map->nrRows()) * static_cast<long long>(map->nrCols());
-    if (cells < texels) {
-        AddMessage("CopyTextureToMap: map smaller than texture, nothing copied", 0);
+    if (!MapHoldsTexels(map, std::max<GLint>(width, texWidth), std::max<GLint>(height, texHeight))) {
         return;
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -208,7 +218,14 @@ void OpenGLCLManager::CopyTextureToMap(OpenGLCLTexture *texture, cTMap *map)
     if (texture == nullptr || map == nullptr) {
         return;
     }
-    texture->UpdateGLFromCL(q);
+    // Copy mode: what a kernel wrote is read from its image, without a detour through GL.
+    if (texture->IsWrittenByCL()) {
+        if (MapHoldsTexels(map, static_cast<long long>(texture->m_dims[0]),
+                           static_cast<long long>(texture->m_dims[1]))) {
+            texture->ReadCL(q, map->data.data());
+        }
+        return;
+    }
     ReadTextureLevel0(texture->m_texgl, static_cast<int>(texture->m_dims[0]),
                       static_cast<int>(texture->m_dims[1]), map);
 }

@@ -7,6 +7,7 @@
 #include "openglcl/kernels/openclprogram.h"
 #include "openglcl/openglclmsaarendertarget.h"
 #include "openglcl/openglprogram.h"
+#include "openglcl/textures/openglclbuffer.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
 
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -241,36 +243,117 @@ TEST_F(ManagerGPU, CopyIntoANonTargetChangesNothing)
     s_m->DeleteMGLCLModelObjects();
 }
 
-TEST_F(ManagerGPU, AKernelWrittenTextureCopiesIntoATargetOnBothSides)
+// Copy mode moves data between GL and OpenCL only where the other side reads
+// it: what a kernel can write, what GL drew when a kernel binds it, and a
+// kernel's output straight from its image into a map.
+TEST_F(ManagerGPU, CopyModeTransfersOnlyWhatTheOtherSideReads)
 {
     const int w = 5;
     const int h = 3;
-    OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
-    OpenGLCLTexture *target = s_m->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
-    ASSERT_TRUE(target->m_IsFrambuffer);
-    WriteCoords(src, w, h);
-
-    EXPECT_EQ(s_m->CopyTextureUsingShaders(src, target), 0);
-    GLint fb = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
-    EXPECT_EQ(static_cast<GLuint>(fb), target->m_FramebufferName) << "the target stays bound";
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
-    std::vector<float> expected;
+    std::vector<float> coords;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            expected.push_back(static_cast<float>(x + 100 * y));
+            coords.push_back(static_cast<float>(x + 100 * y));
         }
     }
-    EXPECT_EQ(krztest::ReadTextureRed32F(target->m_texgl, w, h), expected);
+    const auto imageTexels = [&](OpenGLCLTexture *t) {
+        std::vector<float> host(static_cast<size_t>(w * h), 0.0f);
+        t->ReadCL(s_m->q, host.data());
+        return host;
+    };
+    const auto buffer = [&](int length, float value) {
+        auto *b = new OpenGLCLDataBuffer<float>();
+        b->InitData(length);
+        std::fill(b->m_Data.begin(), b->m_Data.end(), value);
+        b->CreateBufferObject(s_m->context, s_m->q, length, 1, GL_FLOAT, GL_DYNAMIC_DRAW, CL_MEM_READ_WRITE,
+                              false);
+        return std::unique_ptr<OpenGLCLDataBuffer<float>>(b);
+    };
 
-    std::vector<float> cl(static_cast<size_t>(w * h), 0.0f);
-    const std::array<cl::size_type, 3> origin = {0, 0, 0};
-    const std::array<cl::size_type, 3> region = {static_cast<cl::size_type>(w),
-                                                 static_cast<cl::size_type>(h), 1};
-    s_m->q.enqueueReadImage(target->m_texcl, CL_TRUE, origin, region, 0, 0, cl.data());
-    EXPECT_EQ(cl, expected);
-    s_m->DeleteMGLCLModelObjects();
+    struct Row
+    {
+        const char *name;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"a read_only and a write_only image: only the second is marked written by OpenCL",
+         [&]() {
+             OpenGLCLTexture *in = s_m->ModelGetMCLGLTexture(w, h, 1.0f, false, true);
+             OpenGLCLTexture *out = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             auto src = buffer(4, 2.0f);
+             auto dst = buffer(4, 0.0f);
+             auto k = buffer(4, 4.0f);
+             OpenCLProgram *p = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "marks");
+             p->PlaceArgument(0, in);
+             p->PlaceArgument(1, out);
+             p->PlaceArgument(2, src.get());
+             p->PlaceArgument(3, dst.get());
+             p->PlaceArgument(4, k.get());
+             p->SetRunDims(1, 1, 0);
+             ASSERT_EQ(p->Run(s_m->context, s_m->q), 0);
+             EXPECT_FALSE(in->IsWrittenByCL());
+             EXPECT_TRUE(out->IsWrittenByCL());
+             // The const and __constant buffers are inputs; the plain one is written.
+             EXPECT_FALSE(src->IsWrittenByCL());
+             EXPECT_FALSE(k->IsWrittenByCL());
+             EXPECT_TRUE(dst->IsWrittenByCL());
+             dst->UpdateDataFromBuffer(s_m->q);
+             EXPECT_EQ(dst->m_Data[0], 7.0f);
+         }},
+        {"a copy into a display target: its GL texels are the copy, its image is not uploaded",
+         [&]() {
+             OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             OpenGLCLTexture *target = s_m->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
+             ASSERT_TRUE(target->m_IsFrambuffer);
+             WriteCoords(src, w, h);
+             EXPECT_EQ(s_m->CopyTextureUsingShaders(src, target), 0);
+             GLint fb = 0;
+             glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
+             EXPECT_EQ(static_cast<GLuint>(fb), target->m_FramebufferName) << "the target stays bound";
+             glBindFramebuffer(GL_FRAMEBUFFER, 0);
+             // A draw reads the GL texture; the image keeps its old texels.
+             EXPECT_EQ(krztest::ReadTextureRed32F(target->m_texgl, w, h), coords);
+             EXPECT_EQ(imageTexels(target), std::vector<float>(static_cast<size_t>(w * h), -1.0f));
+             EXPECT_TRUE(target->IsWrittenByGL());
+         }},
+        {"the same target bound to a kernel after the copy: the kernel sees the copied texels",
+         [&]() {
+             OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             OpenGLCLTexture *target = s_m->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
+             WriteCoords(src, w, h);
+             ASSERT_EQ(s_m->CopyTextureUsingShaders(src, target), 0);
+             glBindFramebuffer(GL_FRAMEBUFFER, 0);
+             auto seen = buffer(w * h, 0.0f);
+             OpenCLProgram *p = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "imagetobuffer");
+             p->PlaceArgument(0, target);
+             p->PlaceArgument(1, seen.get());
+             p->PlaceArgument(2, w);
+             p->PlaceArgument(3, h);
+             p->SetRunDims(w, h, 0);
+             ASSERT_EQ(p->Run(s_m->context, s_m->q), 0);
+             seen->UpdateDataFromBuffer(s_m->q);
+             EXPECT_EQ(seen->m_Data, coords);
+             EXPECT_FALSE(target->IsWrittenByGL());
+             EXPECT_FALSE(target->IsWrittenByCL());
+         }},
+        {"a map read after a kernel wrote the image: the kernel's values, GL not read",
+         [&]() {
+             OpenGLCLTexture *t = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             WriteCoords(t, w, h);
+             auto map = MakeMap(h, w, -7.0f);
+             s_m->CopyTextureToMap(t, map.get());
+             EXPECT_EQ(std::vector<float>(map->data.data(), map->data.data() + w * h), coords);
+             // Neither read through nor updated: the GL texture still has its fill.
+             EXPECT_EQ(krztest::ReadTextureRed32F(t->m_texgl, w, h),
+                       std::vector<float>(static_cast<size_t>(w * h), 0.0f));
+             EXPECT_TRUE(t->IsWrittenByCL());
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.check();
+        s_m->DeleteMGLCLModelObjects();
+    }
 }
 
 TEST_F(ManagerGPU, TexturesReadBackIntoMapsOnlyWhenTheyFit)

@@ -268,3 +268,24 @@ bool CLContextSharesGL(const cl::Context &context)
     }
     return false;
 }
+
+void WithGLObjectsAcquired(cl::CommandQueue &q, const std::vector<cl::Memory> &objects,
+                           const std::function<void()> &work)
+{
+    cl::Event acquired;
+    q.enqueueAcquireGLObjects(&objects, nullptr, &acquired);
+    acquired.wait();
+    try {
+        work();
+    } catch (...) {
+        // The objects go back to GL whatever failed, then the error goes on.
+        try {
+            q.enqueueReleaseGLObjects(&objects);
+            q.finish();
+        } catch (const cl::Error &) {
+        }
+        throw;
+    }
+    q.enqueueReleaseGLObjects(&objects);
+    q.finish();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,3 +59,9 @@ std::vector<cl::Device> CLDevicesOfType(const cl::Platform &platform, cl_device_
 // True when the context was made against a GL context (CL_GL_CONTEXT_KHR); otherwise the
 // GL and CL objects are separate and copied explicitly (copy mode).
 bool CLContextSharesGL(const cl::Context &context);
+
+// Shared mode: hands `objects` from GL to OpenCL, runs `work` on the queue and
+// hands them back, also when `work` throws (the error then goes on); returns
+// when the queue is done.
+void WithGLObjectsAcquired(cl::CommandQueue &q, const std::vector<cl::Memory> &objects,
+                           const std::function<void()> &work);

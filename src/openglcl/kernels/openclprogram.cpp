@@ -2,6 +2,11 @@
 
 #include <glad/gl.h>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <QCoreApplication>
+
 #include <vector>
 
 #include "common/error/krzerror.h"
@@ -11,14 +16,36 @@
 
 namespace {
 
-// Kernels include from the staged kernel folder, fixed when the program is built.
+// Kernels include from the kernels folder beside the program, wherever it was
+// moved or installed; the argument information tells which arguments a kernel writes.
 std::string BuildOptions()
 {
-    const std::string dir = KRZ_KERNEL_INCLUDE_DIR;
-    if (dir.find(' ') != std::string::npos) {
-        return "-I \"" + dir + "\"";
+    std::string options = "-cl-kernel-arg-info";
+    if (QCoreApplication::instance() == nullptr) {
+        return options;
     }
-    return "-I " + dir;
+    const std::string dir = (QCoreApplication::applicationDirPath() + "/kernels").toStdString();
+    if (dir.find(' ') != std::string::npos) {
+        return options + " -I \"" + dir + "\"";
+    }
+    return options + " -I " + dir;
+}
+
+bool MayBeWritten(const cl::Kernel &kernel, cl_uint index)
+{
+    try {
+        const cl_kernel_arg_access_qualifier access =
+            kernel.getArgInfo<CL_KERNEL_ARG_ACCESS_QUALIFIER>(index);
+        if (access != CL_KERNEL_ARG_ACCESS_NONE) {
+            return access != CL_KERNEL_ARG_ACCESS_READ_ONLY;
+        }
+        if (kernel.getArgInfo<CL_KERNEL_ARG_ADDRESS_QUALIFIER>(index) == CL_KERNEL_ARG_ADDRESS_CONSTANT) {
+            return false;
+        }
+        return (kernel.getArgInfo<CL_KERNEL_ARG_TYPE_QUALIFIER>(index) & CL_KERNEL_ARG_TYPE_CONST) == 0;
+    } catch (const cl::Error &) {
+        return true;
+    }
 }
 
 cl::size_type Widened(int n)
@@ -85,7 +112,21 @@ int OpenCLProgram::LoadProgram(cl::Context c, cl::Device d, std::string file, st
 
     cl::Kernel kernel(m_program, name.c_str());
     m_kernel = kernel;
+
+    m_ArgMayBeWritten.clear();
+    const cl_uint count = m_kernel.getInfo<CL_KERNEL_NUM_ARGS>();
+    for (cl_uint i = 0; i < count; ++i) {
+        m_ArgMayBeWritten.push_back(MayBeWritten(m_kernel, i));
+    }
     return 1;
+}
+
+bool OpenCLProgram::ArgumentMayBeWritten(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_ArgMayBeWritten.size()) {
+        return true;
+    }
+    return m_ArgMayBeWritten[static_cast<size_t>(index)];
 }
 
 void OpenCLProgram::PlaceArgument(int index, OpenGLCLBuffer *arg)
@@ -190,15 +231,31 @@ int OpenCLProgram::Run(cl::Context &c, cl::CommandQueue &q)
     }
 
     if (!CLContextSharesGL(c)) {
-        // Copy mode: no GL call (this may run without a GL context); the written marks
-        // tell the GL side what to copy back.
+        // Copy mode: kernels see what GL drew into a bound texture. That copy needs
+        // the GL context; the kernels themselves run without one.
+        for (const auto &a : argumentlist_texture) {
+            if (a.data->IsWrittenByGL()) {
+                if (glfwGetCurrentContext() == nullptr) {
+                    AddMessage("A texture drawn in GL reaches OpenCL only with the GL context current; "
+                               "the kernel reads its older texels",
+                               0);
+                } else {
+                    a.data->UpdateCLFromGL(q);
+                }
+            }
+        }
         q.enqueueNDRangeKernel(m_kernel, cl::NullRange, global, local);
         q.finish();
+        // What the kernel can write tells the GL side what to copy back.
         for (const auto &a : argumentlist_buffer) {
-            a.data->MarkWrittenByCL();
+            if (ArgumentMayBeWritten(a.id)) {
+                a.data->MarkWrittenByCL();
+            }
         }
         for (const auto &a : argumentlist_texture) {
-            a.data->MarkWrittenByCL();
+            if (ArgumentMayBeWritten(a.id)) {
+                a.data->MarkWrittenByCL();
+            }
         }
         return 0;
     }
@@ -213,27 +270,11 @@ int OpenCLProgram::Run(cl::Context &c, cl::CommandQueue &q)
         objects.push_back(a.data->m_texcl);
     }
 
-    cl::Event acquired;
-    q.enqueueAcquireGLObjects(&objects, nullptr, &acquired);
-    acquired.wait();
-
-    try {
+    WithGLObjectsAcquired(q, objects, [&]() {
         q.enqueueNDRangeKernel(m_kernel, cl::NullRange, global, local);
         for (const auto &a : argumentlist_buffer) {
             q.enqueueCopyBuffer(a.data->m_buffercl, a.data->m_buffergl, 0, 0, a.data->m_size);
         }
-    } catch (const cl::Error &) {
-        // The objects go back to GL whatever failed, then the error goes on.
-        try {
-            q.enqueueReleaseGLObjects(&objects);
-            q.finish();
-        } catch (const cl::Error &) {
-        }
-        throw;
-    }
-
-    q.enqueueReleaseGLObjects(&objects);
-    acquired.wait();
-    q.finish();
+    });
     return 0;
 }

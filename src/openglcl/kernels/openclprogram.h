@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class OpenGLCLBuffer;
 class OpenGLCLTexture;
@@ -54,8 +55,19 @@ public:
     // The launch dimensions are the leading sizes above 0 (at most three).
     void SetRunDims(int x, int y, int z);
 
+    // Whether the kernel can write argument `index`: an image not declared read_only, or
+    // a buffer not declared const or __constant. True where the driver does not say.
+    bool ArgumentMayBeWritten(int index) const;
+
     int SetArgumentsForExecution(cl::Context &c, cl::CommandQueue &q);
     // Launches and waits for the queue: 0, or -1 (nothing done) without 1 to 3 dimensions.
     // Each dimension is widened to a multiple of 16, so kernels skip the extra items.
+    // Copy mode: a bound texture that GL drew into reaches the kernel first (the GL
+    // context must be current then); afterwards only the buffers and textures that the
+    // kernel can write are marked written by OpenCL.
     int Run(cl::Context &c, cl::CommandQueue &q);
+
+private:
+    // By argument index, read from the kernel when it is loaded.
+    std::vector<bool> m_ArgMayBeWritten;
 };

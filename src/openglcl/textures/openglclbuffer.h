@@ -155,14 +155,9 @@ public:
             MarkWrittenByCL();
             return 0;
         }
-        std::vector<cl::Memory> objects = {m_buffergl};
-        cl::Event acquired;
-        q.enqueueAcquireGLObjects(&objects, nullptr, &acquired);
-        acquired.wait();
-        q.enqueueWriteBuffer(m_buffercl, CL_TRUE, 0, HostBytes(), m_Data.data());
-        q.enqueueReleaseGLObjects(&objects);
-        acquired.wait();
-        q.finish();
+        WithGLObjectsAcquired(q, {m_buffergl}, [&]() {
+            q.enqueueWriteBuffer(m_buffercl, CL_TRUE, 0, HostBytes(), m_Data.data());
+        });
         return 0;
     }
 
@@ -174,14 +169,9 @@ public:
             q.finish();
             return 0;
         }
-        std::vector<cl::Memory> objects = {m_buffergl};
-        cl::Event acquired;
-        q.enqueueAcquireGLObjects(&objects, nullptr, &acquired);
-        acquired.wait();
-        q.enqueueReadBuffer(m_buffercl, CL_TRUE, 0, HostBytes(), m_Data.data());
-        q.enqueueReleaseGLObjects(&objects);
-        acquired.wait();
-        q.finish();
+        WithGLObjectsAcquired(q, {m_buffergl}, [&]() {
+            q.enqueueReadBuffer(m_buffercl, CL_TRUE, 0, HostBytes(), m_Data.data());
+        });
         return 0;
     }
 

@@ -36,6 +36,7 @@ void OpenGLCLTexture::MakeCLImage(cl::Context &c, int width, int height, const f
                               static_cast<cl::size_type>(height), 0, const_cast<float *>(hostData));
     }
     m_WrittenByCL.store(false);
+    m_WrittenByGL.store(false);
 }
 
 void OpenGLCLTexture::MakeRenderTarget()
@@ -180,6 +181,26 @@ int OpenGLCLTexture::Destroy()
     return 0;
 }
 
+void OpenGLCLTexture::MarkWrittenByCL()
+{
+    m_WrittenByGL.store(false);
+    m_WrittenByCL.store(true);
+}
+
+void OpenGLCLTexture::MarkWrittenByGL()
+{
+    if (!m_CopyMode || m_texcl() == nullptr) {
+        return;
+    }
+    m_WrittenByCL.store(false);
+    m_WrittenByGL.store(true);
+}
+
+void OpenGLCLTexture::ReadCL(cl::CommandQueue &q, float *host)
+{
+    q.enqueueReadImage(m_texcl, CL_TRUE, kOrigin, Region(m_dims), 0, 0, host);
+}
+
 void OpenGLCLTexture::UpdateGLFromCL(cl::CommandQueue &q)
 {
     // Cleared before the read, so a kernel that marks the image meanwhile is copied next time.
@@ -187,7 +208,7 @@ void OpenGLCLTexture::UpdateGLFromCL(cl::CommandQueue &q)
         return;
     }
     std::vector<float> host(m_dims[0] * m_dims[1]);
-    q.enqueueReadImage(m_texcl, CL_TRUE, kOrigin, Region(m_dims), 0, 0, host.data());
+    ReadCL(q, host.data());
     glBindTexture(GL_TEXTURE_2D, m_texgl);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(m_dims[0]),
                     static_cast<GLsizei>(m_dims[1]), GL_RED, GL_FLOAT, host.data());
@@ -206,6 +227,7 @@ void OpenGLCLTexture::UpdateCLFromGL(cl::CommandQueue &q)
     q.enqueueWriteImage(m_texcl, CL_TRUE, kOrigin, Region(m_dims), 0, 0, host.data());
     // GL and CL agree again.
     m_WrittenByCL.store(false);
+    m_WrittenByGL.store(false);
 }
 
 void OpenGLCLTexture::FillCL(cl::CommandQueue &q, float value)
@@ -216,14 +238,8 @@ void OpenGLCLTexture::FillCL(cl::CommandQueue &q, float value)
     const cl_float4 colour = {{value, 0.0f, 0.0f, 0.0f}};
     if (m_CopyMode) {
         q.enqueueFillImage(m_texcl, colour, kOrigin, Region(m_dims));
-        m_WrittenByCL.store(true);
+        MarkWrittenByCL();
         return;
     }
-    std::vector<cl::Memory> objects = {m_texcl};
-    cl::Event acquired;
-    q.enqueueAcquireGLObjects(&objects, nullptr, &acquired);
-    acquired.wait();
-    q.enqueueFillImage(m_texcl, colour, kOrigin, Region(m_dims));
-    q.enqueueReleaseGLObjects(&objects);
-    q.finish();
+    WithGLObjectsAcquired(q, {m_texcl}, [&]() { q.enqueueFillImage(m_texcl, colour, kOrigin, Region(m_dims)); });
 }

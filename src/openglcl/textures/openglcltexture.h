@@ -48,12 +48,19 @@ public:
     void UpdateGLFromCL(cl::CommandQueue &q);
     // GL texture into the image.
     void UpdateCLFromGL(cl::CommandQueue &q);
+    // The image's texels, row by row, into `host` (m_dims[0] x m_dims[1] floats).
+    void ReadCL(cl::CommandQueue &q, float *host);
     // Every texel of the image becomes `value`, without a GL call in copy mode.
     void FillCL(cl::CommandQueue &q, float value);
 
-    // Set when a kernel may have written the image (copy mode).
-    void MarkWrittenByCL() { m_WrittenByCL.store(true); }
+    // Copy mode: which side holds the newest texels. A kernel that may have
+    // written the image marks it written by OpenCL; a GL draw into the texture
+    // marks it written by GL, and the next kernel run that binds it copies it
+    // over first. Each mark clears the other; a copy clears both.
+    void MarkWrittenByCL();
     bool IsWrittenByCL() const { return m_WrittenByCL.load(); }
+    void MarkWrittenByGL();
+    bool IsWrittenByGL() const { return m_WrittenByGL.load(); }
     bool IsCopyMode() const { return m_CopyMode; }
 
 private:
@@ -65,4 +72,5 @@ private:
 
     bool m_CopyMode = false;
     std::atomic<bool> m_WrittenByCL{false};
+    std::atomic<bool> m_WrittenByGL{false};
 };

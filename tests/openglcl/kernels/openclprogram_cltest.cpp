@@ -2,6 +2,13 @@
 
 #include "support/gltestcontext.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <vector>
 
@@ -286,7 +293,8 @@ TEST_F(OpenCLProgramTest, RunsWithoutTextureOrBufferArguments)
     EXPECT_EQ(p.Run(m_cl.context, m_cl.queue), 0);
 }
 
-TEST_F(OpenCLProgramTest, CopyModeRunMarksItsTextureAndBufferArguments)
+// Only what the kernel can write: its output buffer, not its read_only image.
+TEST_F(OpenCLProgramTest, CopyModeRunMarksOnlyTheArgumentsTheKernelCanWrite)
 {
     OpenGLCLDataBuffer<float> out;
     MakeBuffer(out, 4);
@@ -302,9 +310,11 @@ TEST_F(OpenCLProgramTest, CopyModeRunMarksItsTextureAndBufferArguments)
     p.PlaceArgument(2, 0);
     p.PlaceArgument(3, &texture);
     p.SetRunDims(1, 0, 0);
+    EXPECT_TRUE(p.ArgumentMayBeWritten(0));
+    EXPECT_FALSE(p.ArgumentMayBeWritten(3));
     ASSERT_EQ(p.Run(m_cl.context, m_cl.queue), 0);
     EXPECT_TRUE(out.IsWrittenByCL());
-    EXPECT_TRUE(texture.IsWrittenByCL());
+    EXPECT_FALSE(texture.IsWrittenByCL());
     texture.Destroy();
     out.DestroyBufferObject();
 }
@@ -319,6 +329,54 @@ TEST_F(OpenCLProgramTest, NullObjectArgumentIsRefusedNotDereferenced)
     p.PlaceArgument(3, static_cast<OpenGLCLTexture *>(nullptr));
     p.SetRunDims(1, 0, 0);
     EXPECT_THROW(p.Run(m_cl.context, m_cl.queue), cl::Error);
+}
+
+} // namespace
+
+namespace {
+
+// Run by the test below as a child from a moved copy of this executable: the
+// kernel's entry point is named only in a header of the copy's own kernels/.
+TEST(KernelIncludeFolder, DISABLED_BuildsAKernelWhoseHeaderIsBesideTheProgram)
+{
+    const krztest::CLTestDevice cl = krztest::MakeCLTestDevice();
+    OpenCLProgram p;
+    const QString file = QCoreApplication::applicationDirPath() + "/kernels/useshere.cl";
+    ASSERT_EQ(p.LoadProgram(cl.context, cl.device, file.toStdString(), "onlyhere"), 1);
+    EXPECT_NE(p.m_kernel(), nullptr);
+}
+
+// The include folder follows the program folder at run time: a copy of the
+// staged program folder elsewhere compiles a kernel that includes a header only
+// that copy has. (A folder with a blank is left out: PoCL takes no include path
+// with a blank, quoted or escaped.)
+TEST(KernelIncludeFolder, AMovedProgramFolderIncludesFromItsOwnKernels)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString folder = tmp.path() + "/moved";
+    ASSERT_TRUE(QDir().mkpath(folder + "/kernels"));
+    for (const QString &f : QDir(krztest::BinDir() + "/kernels").entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(krztest::BinDir() + "/kernels/" + f, folder + "/kernels/" + f));
+    }
+    const QString program = folder + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QFile header(folder + "/kernels/onlyhere.h");
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+    header.write("#define ENTRY_POINT onlyhere\n");
+    header.close();
+    QFile source(folder + "/kernels/useshere.cl");
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("#include \"onlyhere.h\"\n__kernel void ENTRY_POINT(__global float* out) { out[0] = 1.0f; }\n");
+    source.close();
+
+    QProcess child;
+    child.start(program, {"--gtest_also_run_disabled_tests",
+                          "--gtest_filter=KernelIncludeFolder.DISABLED_BuildsAKernelWhoseHeaderIsBesideTheProgram"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.toStdString();
 }
 
 } // namespace

@@ -33,3 +33,14 @@ __kernel void plusone(__global const float* src, __global float* out, int n)
         out[i] = src[i] + 1.0f;
     }
 }
+
+// Reads its read-only image and both read-only buffers, writes the others.
+__kernel void marks(__read_only image2d_t in, __write_only image2d_t out, __global const float* src,
+                    __global float* dst, __constant float* k)
+{
+    if (get_global_id(0) == 0 && get_global_id(1) == 0) {
+        const float v = read_imagef(in, nearest, (int2)(0, 0)).x + src[0] + k[0];
+        dst[0] = v;
+        write_imagef(out, (int2)(0, 0), (float4)(v, 0.0f, 0.0f, 0.0f));
+    }
+}
