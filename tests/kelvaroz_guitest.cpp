@@ -523,3 +523,27 @@ TEST(ProgramPasses, RestartRunsOneMorePassAndEachPassEndsInOrder)
     EXPECT_EQ(CountMatches(lines, "2   Done initializing OpenGL and OpenCL, Starting Loop\\.\\."), 2);
     EXPECT_EQ(CountMatches(lines, ".*Error.*"), 0) << program.Dump();
 }
+
+// A dialog that the render thread asks for after the event loop has returned
+// cannot be shown any more: the shell refuses it before anything could show it
+// and before it joins the render thread, so the pass ends and the program exits
+// with 0 and no dialog.
+TEST(ProgramPasses, TheShellRefusesADialogAskedForAfterTheEventLoop)
+{
+    if (NeedsDisplay()) {
+        GTEST_SKIP() << "needs the suite's X display";
+    }
+    StagedFolder folder(KRZ_PASSDRIVER);
+    ASSERT_TRUE(folder.Ok());
+    QProcessEnvironment env = ProgramEnvironment();
+    env.insert("KRZ_DRIVER_DIALOG_AT_EXIT", "1");
+    Program program(folder.program, env);
+    ASSERT_TRUE(program.Finish(120000)) << "hang: the render thread was not joined\n" << program.Dump();
+    EXPECT_TRUE(program.Exited(0)) << program.Dump();
+    EXPECT_TRUE(InOrder(program, {"DRIVER dialog requested after the event loop ended",
+                                  "DRIVER dialog pending when the event loop returned",
+                                  "DRIVER dialog answered code=0 result=table", "2   Closing resources",
+                                  "DRIVER execute returned 0"}));
+    EXPECT_EQ(CountMatches(program.Lines(), "DRIVER dialog shown"), 0) << program.Dump();
+    EXPECT_EQ(CountMatches(program.Lines(), "test 3"), 1) << "a further pass ran";
+}

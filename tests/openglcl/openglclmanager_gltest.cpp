@@ -7,6 +7,7 @@
 #include "interface/widgets/layerinfowidget.h"
 #include "io/table/matrixtable.h"
 #include "openglcl/openglclmsaarendertarget.h"
+#include "openglcl/textures/openglcltexture.h"
 
 #include "openglcl/managertest.h"
 
@@ -40,6 +41,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+// Last: the X headers' macros would clash with the toolkit's names.
+#include <GL/glx.h>
 
 namespace {
 
@@ -469,6 +473,85 @@ TEST_F(ManagerGL, AnArmedEventHookLetsTheIdleGUIThreadSleep)
     QCoreApplication::exec();
     // A poll on a 0 ms timer keeps the thread busy the whole second.
     EXPECT_LT(ThreadCpuSeconds() - before, 0.3);
+}
+
+// A GL context outside GLFW, on an X connection of its own, so that it
+// outlives glfwTerminate; its first `names` textures exist.
+class ForeignContext
+{
+public:
+    explicit ForeignContext(GLuint names)
+    {
+        m_Display = XOpenDisplay(nullptr);
+        if (m_Display == nullptr) {
+            return;
+        }
+        const int attributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, None};
+        int count = 0;
+        GLXFBConfig *configs = glXChooseFBConfig(m_Display, DefaultScreen(m_Display), attributes, &count);
+        if (configs == nullptr || count == 0) {
+            return;
+        }
+        m_Context = glXCreateNewContext(m_Display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+        const int size[] = {GLX_PBUFFER_WIDTH, 8, GLX_PBUFFER_HEIGHT, 8, None};
+        m_Surface = glXCreatePbuffer(m_Display, configs[0], size);
+        XFree(configs);
+        if (m_Context == nullptr || !MakeCurrent()) {
+            return;
+        }
+        for (GLuint i = 0; i < names; ++i) {
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        m_Ok = true;
+    }
+    ~ForeignContext()
+    {
+        if (m_Display == nullptr) {
+            return;
+        }
+        glXMakeContextCurrent(m_Display, None, None, nullptr);
+        if (m_Surface != 0) {
+            glXDestroyPbuffer(m_Display, m_Surface);
+        }
+        if (m_Context != nullptr) {
+            glXDestroyContext(m_Display, m_Context);
+        }
+        XCloseDisplay(m_Display);
+    }
+    ForeignContext(const ForeignContext &) = delete;
+    ForeignContext &operator=(const ForeignContext &) = delete;
+
+    bool Ok() const { return m_Ok; }
+    bool MakeCurrent() { return glXMakeContextCurrent(m_Display, m_Surface, m_Surface, m_Context) != 0; }
+
+private:
+    Display *m_Display = nullptr;
+    GLXContext m_Context = nullptr;
+    GLXPbuffer m_Surface = 0;
+    bool m_Ok = false;
+};
+
+// Destroy deletes the pass objects in the window's own context, even when the
+// calling thread has another context current; that context's objects of the
+// same names survive.
+TEST_F(ManagerGL, DestroyDeletesInTheWindowsContextNotTheCurrentOne)
+{
+    glfwMakeContextCurrent(m->window);
+    std::vector<float> data(4, 1.0f);
+    const GLuint kept = m->GetMGLTexture(2, 2, data.data(), false, true)->m_texgl;
+    glfwMakeContextCurrent(nullptr);
+
+    ForeignContext foreign(kept + 8);
+    ASSERT_TRUE(foreign.Ok()) << "no GLX context of our own";
+    ASSERT_TRUE(glIsTexture(kept));
+
+    m->Destroy();
+
+    ASSERT_TRUE(foreign.MakeCurrent());
+    EXPECT_TRUE(glIsTexture(kept)) << "Destroy deleted texture " << kept << " of the context current on its thread";
 }
 
 // Input relay.

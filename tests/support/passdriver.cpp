@@ -4,9 +4,13 @@
 // requests a restart in the first pass and closes the main window in the second.
 // What it sees goes to standard output as "DRIVER ..." lines, interleaved with
 // the log's own echo, so that the test can check the order of both.
+// With KRZ_DRIVER_DIALOG_AT_EXIT set it instead ends the first pass's event loop
+// from a frame, which then asks for a table dialog once the loop has returned.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +27,7 @@
 #include "interface/glplot/worldwindow.h"
 #include "interface/qtinterfacewindow.h"
 #include "io/network/downloadmanager.h"
+#include "io/table/matrixtable.h"
 #include "kelvaroz.h"
 #include "model/model.h"
 #include "scripting/scriptmanager.h"
@@ -68,6 +73,61 @@ struct PassState
 };
 
 PassState g_state;
+
+bool DialogAtExitMode() { return !qEnvironmentVariableIsEmpty("KRZ_DRIVER_DIALOG_AT_EXIT"); }
+
+// Set when the event loop has returned (the toolkit's aboutToQuit).
+std::atomic<bool> g_loopEnded{false};
+
+template <typename Done> bool WaitFor(Done done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// A frame callback that ends the event loop, as a close does, and asks for a
+// dialog only when the loop has returned: only the shell can then answer it.
+struct DialogAtExit
+{
+    OpenGLCLManager *manager = nullptr;
+    std::atomic<bool> asked{false};
+    void OnFrame()
+    {
+        if (asked.exchange(true)) {
+            return;
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), []() { QCoreApplication::exit(0); },
+                                  Qt::QueuedConnection);
+        if (!WaitFor([]() { return g_loopEnded.load(); })) {
+            Out("the event loop did not end");
+            return;
+        }
+        Out("dialog requested after the event loop ended");
+        MatrixTable table;
+        table.SetSize(1, 1);
+        MatrixTable *result = manager->DoTableDialog(&table);
+        Out(QString("dialog answered code=%1 result=%2")
+                .arg(manager->GetResultingMatrixTableCode())
+                .arg(result != nullptr ? "table" : "null"));
+        delete result;
+    }
+};
+
+void OnLoopEnded()
+{
+    g_loopEnded = true;
+    OpenGLCLManager *manager = g_state.manager;
+    if (manager == nullptr) {
+        return;
+    }
+    const bool pending = WaitFor([manager]() {
+        QMutexLocker lock(&manager->m_DialogMutex);
+        return manager->m_DoDialog;
+    });
+    Out(pending ? "dialog pending when the event loop returned" : "no dialog pending when the event loop returned");
+}
 
 QString ConsoleText(QTInterfaceWindow *w)
 {
@@ -150,7 +210,20 @@ void Tick()
         g_state.consoleSeen = true;
         Out(QString("pass %1 console shows the log").arg(g_state.pass));
     }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        Out("dialog shown");
+        modal->close();
+    }
     if (g_state.acted || g_state.frames->count < 2) {
+        return;
+    }
+    if (DialogAtExitMode()) {
+        g_state.acted = true;
+        auto *dialog = new DialogAtExit();
+        dialog->manager = g_state.manager;
+        QMutexLocker ui(&g_state.manager->m_GLOutputUIMutex);
+        QMutexLocker gl(&g_state.manager->m_GLMutex);
+        g_state.manager->SetCallBackFrame(&DialogAtExit::OnFrame, dialog);
         return;
     }
     if (g_state.pass == 1) {
@@ -174,6 +247,9 @@ void StartDriver()
     auto *timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, Tick);
     timer->start(10);
+    if (DialogAtExitMode()) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, OnLoopEnded);
+    }
 }
 
 } // namespace
