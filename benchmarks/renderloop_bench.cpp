@@ -53,8 +53,9 @@ struct FrameCount
 };
 
 // A manager as the shell sets it up, with the program folder linked beside
-// this executable; null when there is no display.
-std::unique_ptr<OpenGLCLManager> StartManager()
+// this executable and `count` as its frame callback; null, the benchmark
+// skipped, when there is no display.
+std::unique_ptr<OpenGLCLManager> StartManager(benchmark::State &state, FrameCount &count)
 {
     App();
     if (Messages == nullptr) {
@@ -69,10 +70,12 @@ std::unique_ptr<OpenGLCLManager> StartManager()
     }
     std::unique_ptr<OpenGLCLManager> m(new OpenGLCLManager());
     if (m->CreateGLWindow(QPixmap()) != 0 || m->InitGLCL() != 0) {
+        state.SkipWithError("no display (run under xvfb-run)");
         return nullptr;
     }
     glfwMakeContextCurrent(nullptr);
     GetMessages();
+    m->SetCallBackFrame(&FrameCount::OnFrame, &count);
     return m;
 }
 
@@ -103,13 +106,11 @@ void RunFor(OpenGLCLManager &m, double seconds, const std::function<void()> &dur
 
 void BM_IdleRenderLoop(benchmark::State &state)
 {
-    std::unique_ptr<OpenGLCLManager> m = StartManager();
+    FrameCount count;
+    std::unique_ptr<OpenGLCLManager> m = StartManager(state, count);
     if (!m) {
-        state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    FrameCount count;
-    m->SetCallBackFrame(&FrameCount::OnFrame, &count);
     const double seconds = 5.0;
     for (auto _ : state) {
         const double cpu0 = ProcessCpuSeconds();
@@ -127,13 +128,11 @@ BENCHMARK(BM_IdleRenderLoop)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 
 void BM_GLLockWait(benchmark::State &state)
 {
-    std::unique_ptr<OpenGLCLManager> m = StartManager();
+    FrameCount count;
+    std::unique_ptr<OpenGLCLManager> m = StartManager(state, count);
     if (!m) {
-        state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    FrameCount count;
-    m->SetCallBackFrame(&FrameCount::OnFrame, &count);
     for (auto _ : state) {
         double total = 0.0;
         double worst = 0.0;

@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
