@@ -586,9 +586,6 @@ QString PreprocessDataFileNames(const QString &code)
             while (start > 0 && IsNameChar(text.at(start - 1))) {
                 start--;
             }
-            if (p == 0) {
-                start = 0;
-            }
             if (marks[e - 2]) {
                 continue;
             }

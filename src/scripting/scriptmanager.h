@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 BEGIN_AS_NAMESPACE
 class CScriptBuilder;
