@@ -69,3 +69,40 @@ void DrawFillStyleToRect(QPainter *p, QRect r, KRZFillStyle s)
         }
     });
 }
+
+void FillStyleDelegate::DrawEntry(QPainter *painter, QRect r, int n) const
+{
+    if (n >= 0 && n < m_List.size()) {
+        DrawFillStyleToRect(painter, r, m_List.at(n).lstyle);
+    }
+}
+
+FillStyleComboBox::FillStyleComboBox(QWidget *parent) : QComboBox(parent)
+{
+    m_CurrentLineStyle = GetDefaultFillStyle(0);
+    m_List = StyleChoice::FillItems<FillStyleData>(this, 14, &GetDefaultFillStyle);
+    setItemDelegate(new FillStyleDelegate(m_List, this));
+    // Connected once the items exist, so filling the box runs no handler.
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int i) { OnItemClicked(itemText(i)); });
+}
+
+void FillStyleComboBox::SetCurrentFillStyle(KRZFillStyle s)
+{
+    m_CurrentLineStyle = std::move(s);
+    update();
+}
+
+void FillStyleComboBox::OnItemClicked(QString text)
+{
+    StyleChoice::Choose(text, m_CurrentLineStyle, m_List);
+    update();
+    emit OnGradientChanged();
+}
+
+void FillStyleComboBox::paintEvent(QPaintEvent *)
+{
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    StyleChoice::PaintClosedBox(this, opt, m_CurrentLineStyle, &DrawFillStyleToRect);
+}
