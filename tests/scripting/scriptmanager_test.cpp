@@ -707,13 +707,14 @@ TEST_F(ScriptFixture, CompileMessagesStayWithTheirCompilation)
             runtime.manager.CompileScript_Generic(&s);
         }
     });
-    for (int i = 0; i < 200; i++) {
+    // Both sides keep going until each has done its share while the other ran.
+    for (int i = 0; i < 200 || (own.load() < 50 && i < 1000000); i++) {
         runtime.manager.RunCommand("exec console_function()");
     }
     stop = true;
     compiler.join();
     EXPECT_EQ(foreign.load(), 0);
-    EXPECT_GT(own.load(), 0);
+    EXPECT_GE(own.load(), 50);
 }
 
 } // namespace
