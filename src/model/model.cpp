@@ -90,9 +90,8 @@ void KRZModel::Destroy()
         m_Started = false;
         m_Paused = false;
     }
-    if (m_ThreadReport.joinable()) {
-        m_ThreadReport.join();
-    }
+    // Program exit: a write failure is only logged.
+    JoinReportThread();
     if (m_UIMapsSet) {
         DeleteRunDataLocked();
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "io/table/timeseries.h"
+#include "model/modeltexture.h"
 
 #include <QList>
+#include <QPair>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -18,6 +20,18 @@ class OpenCLProgram;
 class OpenGLCLTexture;
 class cTMap;
 template <typename T> class OpenGLCLDataBuffer;
+
+// Rows, columns, origin and cell sizes of a map file, before any cut.
+struct ModelGrid
+{
+    QString file;
+    int rows = 0;
+    int cols = 0;
+    double north = 0.0;
+    double west = 0.0;
+    double cellSizeX = 0.0;
+    double cellSizeY = 0.0;
+};
 
 // A step's state for the interface, exchanged in both directions under m_ModelDataMutex.
 // The inner series of Q, H and V belong to whoever allocated them.
@@ -99,6 +113,48 @@ public:
     double GetOptionDouble(QString name);
     int GetOptionInt(QString name);
 
+    // Input maps (modeldata.cpp), model thread. Failures log at level 0 and throw 1.
+    // Reads the options and loads or makes every map of the run on the DEM's grid.
+    void ModelRunLoadData();
+    // The file's band 1, on the DEM file's grid and cut to the subsection; no multiplier.
+    cTMap *GetMap(QString path);
+    // The base grid with `value` wherever the base map has a cell.
+    cTMap *GetMap(float value);
+    cTMap *GetMapWithMultByName(QString folder, QString optionName, double unitFactor);
+    // The option's "_cal_mult" entry, 1 when there is none or it is no number.
+    double GetMapMult(QString optionName);
+    cTMap *GetBaseMap(QString path);
+    void SetMaskMap(QString path, int index);
+    // The map cut to the mask's box; the argument is deleted when a cut copy is returned.
+    cTMap *GetMapSubSection(cTMap *map);
+    // Frees every map of the run and clears the subsection; every map member becomes null.
+    void DestroyMaps();
+
+    // GPU data, host side (modelinitial.cpp, modeltextures.cpp), model thread.
+    // Cell list, hillshade, soil hydraulics, grain sizes and m_NCells from the loaded maps.
+    // Cell n (from 1) of the list sits at position p = n mod (rows x cols), row p mod rows,
+    // column p div rows, of LOC_R and LOC_C; positions without a cell hold -1.
+    void InitialCalculations();
+    // The run's rainfall series; a file whose records name maps is refused.
+    void ModelRunLoadRain();
+    // The textures this run creates, in creation order; members not listed stay null. Refuses
+    // (level 0, throw 1) a run that would make a texture from a map it has not loaded.
+    QList<ModelTexture> ModelRunTextureList();
+
+    // Reporting (modelreport.cpp). Model thread, after the output read-back: totals, outlet
+    // series, "hydro.csv" and "tot.txt". t is the step's start time in seconds.
+    void ReportOutputToInterface(float t);
+    // The report thread's body: final maps, map series and the particle shapefile of the step
+    // recorded by ModelRunStartReport. It never throws; its failures are kept for the join.
+    void ReportOutputToDisk();
+    // Joins the previous report thread (as ModelRunJoinReport), records m_Step and starts
+    // m_ThreadReport on ReportOutputToDisk.
+    void ModelRunStartReport();
+    // Joins the step's report thread; when it failed, logs at level 0 and throws 1 (model thread).
+    void ModelRunJoinReport();
+    // Joins the report thread and logs a failure; false when it failed. Never throws.
+    bool JoinReportThread();
+
     // Frame hooks: render thread, GL context current, both GL locks held.
     void OnStep();
     void OnDraw();
@@ -167,6 +223,12 @@ public:
 
     // The step's report thread; joined before the next step reads results back.
     std::thread m_ThreadReport;
+    // Written by the report thread, read after its join: the files it could not write.
+    QList<QString> m_ReportFailures;
+    int m_ReportStep = 0;
+    // The text files of the reports that could not be opened in this run (logged once).
+    bool m_HydroFileFailed = false;
+    bool m_TotalsFileFailed = false;
 
     // Grid.
     bool m_BaseMapSet = false;
@@ -178,6 +240,8 @@ public:
     int m_BaseHeight = 0;
     float _dx = 0.0f;
     float factor_particle = 5.0f;
+    // The DEM file's grid, which every other file map and the mask must share.
+    ModelGrid m_BaseFileGrid;
     QList<cTMap *> m_MapList;
 
     // Interface exchange.
@@ -311,7 +375,28 @@ protected:
     void ModelRunLockForSetUp();
     void ModelRunUnlockAfterSetUp();
 
+public:
+    // Every raster map member (display maps included) with its name.
+    QList<QPair<QString, cTMap **>> MapMembers();
+
 private:
+    // The folder followed by the option's file name; an option without a file name is refused.
+    QString InputPath(const QString &folder, const QString &optionName);
+    // A folder option; an existing folder named without a trailing separator gets one.
+    QString FolderOption(const QString &optionName);
+    // A file map checked against the DEM file's grid (once that is known), cut to the subsection.
+    cTMap *ReadOnBaseGrid(const QString &path);
+    void RequireOutputFolder();
+    // With material points, initial water on cells with initial solids becomes particle water.
+    void SplitInitialWater();
+    // Reporting helpers.
+    bool SolidsReported() const;
+    // Outlet 0 without a cell, then the channel pits in row-major order.
+    void FindOutlets();
+    void WriteHydrographs(const MODELTOINTERFACE &record, float t, float rain, bool first);
+    void WriteTotals(const MODELTOINTERFACE &record, float t);
+    // False, after a level-0 message, when the shapefile was not written.
+    bool SaveParticles(const QString &path);
     // The context on the calling thread, when the manager has a window.
     void MakeContextCurrent(bool current);
     // Output-UI lock, GL lock, context current: raises the layer reset, clears m_UIMapsSet and frees the run data.

@@ -39,6 +39,8 @@ void KRZModel::run()
     if (m_Initializing) {
         ModelRunUnlockAfterSetUp();
     }
+    // A run that failed may leave a report thread writing the maps about to be freed.
+    JoinReportThread();
     DeleteRunDataLocked();
 
     {
@@ -131,9 +133,7 @@ void KRZModel::DoModelRun()
             m_Time = t;
         }
     }
-    if (m_ThreadReport.joinable()) {
-        m_ThreadReport.join();
-    }
+    ModelRunJoinReport();
     AddMessage("Model Finished", 2);
 }
 
@@ -143,4 +143,5 @@ void KRZModel::ModelRunDeleteData()
     m_UIMapsSet = false;
     m_NParticle = 0;
     m_NParticlePadded = 0;
+    DestroyMaps();
 }
