@@ -704,7 +704,8 @@ void OpenGLCLManager::DoMatrixTableDialogPrivate()
     if (m_DialogInput != nullptr) {
         LayerInfoWidget dialog(m_DialogInput, false, false, false, false, false, true, true, true);
         m_DialogReturn = dialog.exec() == QDialog::Accepted ? 1 : 0;
-        m_DialogResult = dialog.GetTable()->Copy();
+        // The dialog edits the requester's table in place; the requester gets a copy.
+        m_DialogResult = dialog.GetMatrixTable()->Copy();
     }
     m_DialogAnswered = true;
     m_DialogWaitCondition.wakeAll();
