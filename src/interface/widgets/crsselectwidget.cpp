@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTextStream>
 #include <QToolButton>
@@ -16,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "common/error/krzerror.h"
+#include "interface/widgets/okcancelrow.h"
 #include "interface/widgets/treemodel.h"
 
 MatrixTable KRZ_CRSTable;
@@ -108,16 +108,7 @@ CRSSelectWidget::CRSSelectWidget() : QDialog(nullptr)
     connect(m_CRSToProjectButton, &QToolButton::pressed, this, &CRSSelectWidget::OnProjectAs);
     connect(m_SearchEdit, &QLineEdit::textChanged, this, &CRSSelectWidget::OnSearchChanged);
 
-    auto *buttons = new QWidget();
-    auto *buttonLayout = new QHBoxLayout();
-    buttons->setLayout(buttonLayout);
-    auto *ok = new QPushButton("Ok");
-    auto *cancel = new QPushButton("Cancel");
-    buttonLayout->addWidget(ok);
-    buttonLayout->addWidget(cancel);
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &CRSSelectWidget::onOkClicked);
-    connect(cancel, &QPushButton::clicked, this, &CRSSelectWidget::onCancelClicked);
+    layout->addWidget(OkCancelRow(this, &CRSSelectWidget::onOkClicked, &CRSSelectWidget::onCancelClicked));
 }
 
 void CRSSelectWidget::WriteFreqFile(bool withCodes)
@@ -249,28 +240,31 @@ void CRSSelectWidget::onCancelClicked()
     reject();
 }
 
-void CRSSelectWidget::OnCRSModelClicked(QModelIndex index)
+void CRSSelectWidget::StoreClick(const QModelIndex &index, int model)
 {
     m_currentindex = index;
     m_currentset = true;
-    m_currentmodel = 0;
+    m_currentmodel = model;
+}
+
+void CRSSelectWidget::OnCRSModelClicked(QModelIndex index)
+{
+    StoreClick(index, 0);
 }
 
 void CRSSelectWidget::OnCRSModelDClicked(QModelIndex index)
 {
-    OnCRSModelClicked(index);
+    StoreClick(index, 0);
     SetCurrentCRSFromCurrentIndex();
 }
 
 void CRSSelectWidget::OnCRSModelFreqClicked(QModelIndex index)
 {
-    m_currentindex = index;
-    m_currentset = true;
-    m_currentmodel = 1;
+    StoreClick(index, 1);
 }
 
 void CRSSelectWidget::OnCRSModelFreqDClicked(QModelIndex index)
 {
-    OnCRSModelFreqClicked(index);
+    StoreClick(index, 1);
     SetCurrentCRSFreqFromCurrentIndex();
 }

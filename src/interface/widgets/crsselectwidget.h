@@ -85,4 +85,6 @@ private:
     // Applies the code in column 1 of the clicked row of model.
     void ApplyCodeAt(const QAbstractItemModel *model);
     void WriteFreqFile(bool withCodes);
+    // model: 0 the list of all systems, 1 the recent list.
+    void StoreClick(const QModelIndex &index, int model);
 };

@@ -79,12 +79,7 @@ void FillStyleDelegate::DrawEntry(QPainter *painter, QRect r, int n) const
 
 FillStyleComboBox::FillStyleComboBox(QWidget *parent) : QComboBox(parent)
 {
-    m_CurrentLineStyle = GetDefaultFillStyle(0);
-    m_List = StyleChoice::FillItems<FillStyleData>(this, 14, &GetDefaultFillStyle);
-    setItemDelegate(new FillStyleDelegate(m_List, this));
-    // Connected once the items exist, so filling the box runs no handler.
-    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int i) { OnItemClicked(itemText(i)); });
+    StyleChoice::SetUp<FillStyleData, FillStyleDelegate>(this, 14, &GetDefaultFillStyle);
 }
 
 void FillStyleComboBox::SetCurrentFillStyle(KRZFillStyle s)

@@ -1,16 +1,15 @@
 #include "interface/widgets/gradientdialog.h"
 
 #include <QColorDialog>
-#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "interface/colors/krzcolorgradient.h"
+#include "interface/widgets/okcancelrow.h"
 
 namespace {
 
@@ -213,19 +212,10 @@ GradientDialog::GradientDialog(QList<float> in_stops, QList<ColorF> in_colors, Q
     m_GradientWidget = new GradientWidget(in_stops, in_colors, nullptr);
     m_GradientWidget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     layout->addWidget(m_GradientWidget);
-    auto *row = new QWidget();
-    auto *rowLayout = new QHBoxLayout();
-    row->setLayout(rowLayout);
-    auto *ok = new QPushButton("Ok");
-    auto *cancel = new QPushButton("Cancel");
-    rowLayout->addWidget(ok);
-    rowLayout->addWidget(cancel);
-    layout->addWidget(row);
+    layout->addWidget(OkCancelRow(this, &GradientDialog::onOkClicked, &GradientDialog::onCancelClicked));
     setLayout(layout);
 
     connect(m_GradientWidget, &GradientWidget::OnGradientChanged, this, &GradientDialog::OnGradientEdited);
-    connect(ok, &QPushButton::clicked, this, &GradientDialog::onOkClicked);
-    connect(cancel, &QPushButton::clicked, this, &GradientDialog::onCancelClicked);
 }
 
 void GradientDialog::OnGradientEdited()

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSet>
 #include <QTableView>
 #include <QToolButton>
@@ -25,6 +24,7 @@
 
 #include "common/error/krzerror.h"
 #include "interface/widgets/labeledwidget.h"
+#include "interface/widgets/okcancelrow.h"
 #include "interface/widgets/tablemodel.h"
 #include "io/table/matrixtable.h"
 #include "scripting/scriptengine.h"
@@ -167,16 +167,7 @@ LayerInfoWidget::LayerInfoWidget(MatrixTable *tbl, bool, bool, bool, bool, bool,
             &LayerInfoWidget::OnSelectionChanged);
 
     if (is_dialog) {
-        auto *buttons = new QWidget();
-        auto *buttonLayout = new QHBoxLayout();
-        buttons->setLayout(buttonLayout);
-        auto *ok = new QPushButton("Ok");
-        auto *cancel = new QPushButton("Cancel");
-        buttonLayout->addWidget(ok);
-        buttonLayout->addWidget(cancel);
-        connect(ok, &QPushButton::clicked, this, &LayerInfoWidget::onOkClicked);
-        connect(cancel, &QPushButton::clicked, this, &LayerInfoWidget::onCancelClicked);
-        layout->addWidget(buttons);
+        layout->addWidget(OkCancelRow(this, &LayerInfoWidget::onOkClicked, &LayerInfoWidget::onCancelClicked));
     }
 }
 
@@ -285,36 +276,31 @@ void LayerInfoWidget::tableaddr()
     OnDataChanged();
 }
 
-void LayerInfoWidget::tableremove()
+void LayerInfoWidget::RemoveSelected(const QList<int> &selected, const QString &none, void (MatrixTable::*remove)(int))
 {
-    if (m_SelectedColumnsList.isEmpty()) {
+    if (selected.isEmpty()) {
         QMessageBox box;
-        box.setText("No columns selected.");
+        box.setText(none);
         box.exec();
     } else {
-        const QList<int> columns = m_SelectedColumnsList;
-        for (int i = columns.size() - 1; i >= 0; --i) {
-            mt->RemoveColumn(columns.at(i));
+        // From the highest index down, so that the lower ones still name their lines.
+        const QList<int> lines = selected;
+        for (int i = lines.size() - 1; i >= 0; --i) {
+            (mt->*remove)(lines.at(i));
         }
         ResetModel();
     }
     OnDataChanged();
 }
 
+void LayerInfoWidget::tableremove()
+{
+    RemoveSelected(m_SelectedColumnsList, "No columns selected.", &MatrixTable::RemoveColumn);
+}
+
 void LayerInfoWidget::tableremover()
 {
-    if (m_SelectedRowsList.isEmpty()) {
-        QMessageBox box;
-        box.setText("No rows selected.");
-        box.exec();
-    } else {
-        const QList<int> rows = m_SelectedRowsList;
-        for (int i = rows.size() - 1; i >= 0; --i) {
-            mt->RemoveRow(rows.at(i));
-        }
-        ResetModel();
-    }
-    OnDataChanged();
+    RemoveSelected(m_SelectedRowsList, "No rows selected.", &MatrixTable::RemoveRow);
 }
 
 QString LayerInfoWidget::AskSaveName()

@@ -140,6 +140,8 @@ private:
     // The view shows the table anew; its selection is gone, and so is the stored one.
     void ResetModel();
     void ClearSelection();
+    // Removes the selected columns or rows; without any it says so in a box.
+    void RemoveSelected(const QList<int> &selected, const QString &none, void (MatrixTable::*remove)(int));
     // Writes the table to path; a failure is shown and changes nothing.
     void WriteTo(const QString &path);
     QString AskSaveName();

@@ -41,12 +41,7 @@ void LineStyleDelegate::DrawEntry(QPainter *painter, QRect r, int n) const
 
 LineStyleComboBox::LineStyleComboBox(QWidget *parent) : QComboBox(parent)
 {
-    m_CurrentLineStyle = GetDefaultLineStyle(0);
-    m_List = StyleChoice::FillItems<LineStyleData>(this, 12, &GetDefaultLineStyle);
-    setItemDelegate(new LineStyleDelegate(m_List, this));
-    // Connected once the items exist, so filling the box runs no handler.
-    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this](int i) { OnItemClicked(itemText(i)); });
+    StyleChoice::SetUp<LineStyleData, LineStyleDelegate>(this, 12, &GetDefaultLineStyle);
 }
 
 void LineStyleComboBox::SetCurrentLineStyle(KRZLineStyle s)

@@ -43,6 +43,18 @@ QList<Data> FillItems(QComboBox *box, int presets, Style (*preset)(int))
     return list;
 }
 
+// The box's current style, items, entries and delegate; the choice handler is
+// connected once the items exist, so that filling the box runs none.
+template <typename Data, typename Delegate, typename Box, typename Style>
+void SetUp(Box *box, int presets, Style (*preset)(int))
+{
+    box->m_CurrentLineStyle = preset(0);
+    box->m_List = FillItems<Data>(box, presets, preset);
+    box->setItemDelegate(new Delegate(box->m_List, box));
+    QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), box,
+                     [box](int i) { box->OnItemClicked(box->itemText(i)); });
+}
+
 // A colour dialog titled `title` at `color`; an accepted colour replaces it.
 inline void AskColor(ColorF &color, const QString &title)
 {
