@@ -13,7 +13,13 @@ KRZModel::KRZModel(OpenGLCLManager *manager, ParameterManager *parameters)
 {
 }
 
-KRZModel::~KRZModel() = default;
+KRZModel::~KRZModel()
+{
+    // The outlet series are the model's; the interface holds copies of its own.
+    qDeleteAll(m_InterfaceData.H);
+    qDeleteAll(m_InterfaceData.Q);
+    qDeleteAll(m_InterfaceData.V);
+}
 
 void KRZModel::InitModel() { m_KernelDir = QCoreApplication::applicationDirPath() + "/kernels/"; }
 

@@ -2,6 +2,7 @@
 
 #include "io/table/timeseries.h"
 #include "model/modeltexture.h"
+#include "spatial/geo/raster/maskedraster.h"
 
 #include <QList>
 #include <QPair>
@@ -135,6 +136,9 @@ public:
     // Cell n (from 1) of the list sits at position p = n mod (rows x cols), row p mod rows,
     // column p div rows, of LOC_R and LOC_C; positions without a cell hold -1.
     void InitialCalculations();
+    // The shade of a valid cell before the rescale: on the grid's border, and for a missing
+    // neighbour, the cell itself stands in for its neighbours.
+    static double HillShade(const MaskedRaster<float> &dem, int r, int c, double dx);
     // The run's rainfall series; a file whose records name maps is refused.
     void ModelRunLoadRain();
     // The textures this run creates, in creation order; members not listed stay null. Refuses

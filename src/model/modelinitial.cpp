@@ -77,6 +77,36 @@ double Fraction(double v, double lo, double hi) { return hi > lo ? (v - lo) / (h
 
 } // namespace
 
+double KRZModel::HillShade(const MaskedRaster<float> &dem, int r, int c, double dx)
+{
+    const int rows = int(dem.nr_rows());
+    const int cols = int(dem.nr_cols());
+    const double z = dem.cell(r, c);
+    const bool border = r == 0 || c == 0 || r == rows - 1 || c == cols - 1;
+    auto at = [&](int dr, int dc) {
+        if (border || dem.is_mv(r + dr, c + dc)) {
+            return z;
+        }
+        return double(dem.cell(r + dr, c + dc));
+    };
+    const double z1 = at(-1, -1), z2 = at(-1, 0), z3 = at(-1, 1), z4 = at(0, -1), z6 = at(0, 1), z7 = at(1, -1),
+                 z8 = at(1, 0), z9 = at(1, 1);
+    const double px = ((z3 + 2 * z6 + z9) - (z1 + 2 * z4 + z7)) / (8 * dx);
+    const double qy = ((z1 + 2 * z2 + z3) - (z7 + 2 * z8 + z9)) / (8 * dx);
+    const double slope = std::atan(2.0 * std::sqrt(px * px + qy * qy));
+    double f;
+    if (px != 0.0) {
+        double aspect = std::atan2(qy, -px);
+        if (aspect < 0.0) {
+            aspect += 6.28318;
+        }
+        f = std::cos(4.188787 - aspect);
+    } else {
+        f = qy > 0.0 ? -0.8660244 : 0.8660257;
+    }
+    return 255.0 * (0.9396923 * std::sin(slope) * f + 0.34202105 * std::cos(slope));
+}
+
 void KRZModel::InitialCalculations()
 {
     const int rows = DEM->nrRows();
@@ -116,30 +146,7 @@ void KRZModel::InitialCalculations()
             }
 
             const double z = DEM->data.cell(r, c);
-            const bool border = r == 0 || c == 0 || r == rows - 1 || c == cols - 1;
-            auto at = [&](int dr, int dc) {
-                if (border || DEM->data.is_mv(r + dr, c + dc)) {
-                    return z;
-                }
-                return double(DEM->data.cell(r + dr, c + dc));
-            };
-            const double z1 = at(-1, -1), z2 = at(-1, 0), z3 = at(-1, 1), z4 = at(0, -1), z6 = at(0, 1),
-                         z7 = at(1, -1), z8 = at(1, 0), z9 = at(1, 1);
-            const double px = ((z3 + 2 * z6 + z9) - (z1 + 2 * z4 + z7)) / (8 * dx);
-            const double qy = ((z1 + 2 * z2 + z3) - (z7 + 2 * z8 + z9)) / (8 * dx);
-            const double slope = std::atan(2.0 * std::sqrt(px * px + qy * qy));
-            double f;
-            if (px != 0.0) {
-                double aspect = std::atan2(qy, -px);
-                if (aspect < 0.0) {
-                    aspect += 6.28318;
-                }
-                f = std::cos(4.188787 - aspect);
-            } else {
-                f = qy > 0.0 ? -0.8660244 : 0.8660257;
-            }
-            HILLSHADE->data.cell(r, c) =
-                float(255.0 * (0.9396923 * std::sin(slope) * f + 0.34202105 * std::cos(slope)));
+            HILLSHADE->data.cell(r, c) = float(HillShade(DEM->data, r, c, dx));
             zmin = std::min(zmin, z);
             zmax = std::max(zmax, z);
 

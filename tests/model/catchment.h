@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,6 +168,32 @@ private:
     QTemporaryDir m_Tmp;
     std::unique_ptr<cTMap> m_Dem;
 };
+
+// A GeoTIFF copy of the catchment's DEM in maps/ with NaN no-data and a CRS (EPSG 32631), the
+// cell at row 12, column 12 missing too.
+inline void WriteGeoTiffDem(const Catchment &catchment, const QString &file)
+{
+    const cTMap &dem = catchment.Dem();
+    gdaltest::Fixture tif;
+    tif.rows = dem.nrRows();
+    tif.cols = dem.nrCols();
+    tif.gt[0] = dem.west();
+    tif.gt[1] = dem.cellSizeX();
+    tif.gt[3] = dem.north();
+    tif.gt[5] = dem.cellSizeY();
+    tif.wkt = gdaltest::WKT(32631);
+    gdaltest::Band band;
+    for (int r = 0; r < tif.rows; r++) {
+        for (int c = 0; c < tif.cols; c++) {
+            const float z = dem.data.cell(r, c);
+            band.cells.push_back(Bits(z) == 0xFFFFFFFFu || (r == 12 && c == 12) ? gdaltest::NaN() : z);
+        }
+    }
+    band.hasNoData = true;
+    band.noData = std::nan("");
+    tif.bands.push_back(band);
+    gdaltest::WriteFixture(catchment.Maps() + file, "GTiff", tif);
+}
 
 // The names of the map members that are set.
 inline QSet<QString> LoadedMaps(KRZModel &model)

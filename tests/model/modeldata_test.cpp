@@ -234,26 +234,7 @@ TEST(ModelLoading, ParticleSplitMovesInitialWaterOnlyUnderSolids)
 TEST(ModelLoading, ConstantMapsFollowTheBaseMap)
 {
     Catchment catchment;
-    // A GeoTIFF copy of the DEM with NaN no-data and a CRS, a third cell missing.
-    gdaltest::Fixture tif;
-    tif.rows = 25;
-    tif.cols = 15;
-    tif.gt[0] = 500.0;
-    tif.gt[1] = 10.0;
-    tif.gt[3] = 1000.0;
-    tif.gt[5] = -10.0;
-    tif.wkt = gdaltest::WKT(32631);
-    gdaltest::Band band;
-    for (int r = 0; r < 25; r++) {
-        for (int c = 0; c < 15; c++) {
-            const float z = catchment.Dem().data.cell(r, c);
-            band.cells.push_back(krztest::Bits(z) == 0xFFFFFFFFu || (r == 12 && c == 12) ? gdaltest::NaN() : z);
-        }
-    }
-    band.hasNoData = true;
-    band.noData = std::nan("");
-    tif.bands.push_back(band);
-    gdaltest::WriteFixture(catchment.Maps() + "dem.tif", "GTiff", tif);
+    krztest::WriteGeoTiffDem(catchment, "dem.tif");
 
     struct Row
     {
