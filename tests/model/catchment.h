@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPair>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -193,6 +194,18 @@ inline void WriteGeoTiffDem(const Catchment &catchment, const QString &file)
     band.noData = std::nan("");
     tif.bands.push_back(band);
     gdaltest::WriteFixture(catchment.Maps() + file, "GTiff", tif);
+}
+
+// Options to set (name, value) and sets of member names, as the model tests' tables hold them.
+using OptionSet = QList<QPair<QString, QString>>;
+using Names = QSet<QString>;
+
+// The names in order, one text, for comparisons that show what differs.
+inline std::string SortedNames(const Names &names)
+{
+    QStringList list = names.values();
+    list.sort();
+    return list.join(" ").toStdString();
 }
 
 // The names of the map members that are set.

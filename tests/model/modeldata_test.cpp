@@ -15,8 +15,9 @@ using krztest::LoadedMaps;
 using krztest::MissingCell;
 using krztest::ModelUnderTest;
 
-using Names = QSet<QString>;
-using Set = QList<QPair<QString, QString>>;
+using krztest::Names;
+using krztest::SortedNames;
+using Set = krztest::OptionSet;
 
 const Names ALWAYS = {"DEM",   "DEMM",     "MUI",      "MUIH",     "MUIUX",  "MUIUY",        "MUIHALL",
                       "MUIHS", "N",        "SLOPE",    "HILLSHADE", "RAIN",  "OUTLETS",      "LOC_R",
@@ -30,13 +31,6 @@ const Names SOIL = {"CLAY",  "SAND",   "GRAVEL", "ORGANIC",    "DENSITY",       
                     "EVAPOTRANSPIRATION"};
 const Names HYDROLOGY = {"SMAX_CANOPY", "SMAX_SURFACE", "GW_S", "THETAR", "KSAT_B", "SWR_A", "SWR_B"};
 
-
-std::string Sorted(const Names &names)
-{
-    QStringList list = names.values();
-    list.sort();
-    return list.join(" ").toStdString();
-}
 
 // Every map of a switch set is read or made, every other map member stays null; DestroyMaps
 // then frees them all.
@@ -81,7 +75,7 @@ TEST(ModelLoading, EachSwitchSetLoadsExactlyItsMaps)
         SCOPED_TRACE(row.name);
         ModelUnderTest t;
         ASSERT_EQ(t.Load(catchment.Options(row.options)), -1);
-        EXPECT_EQ(Sorted(LoadedMaps(t.model)), Sorted(row.maps));
+        EXPECT_EQ(SortedNames(LoadedMaps(t.model)), SortedNames(row.maps));
         EXPECT_EQ(t.model.FinishResult.Dir_Maps, catchment.Maps());
         EXPECT_EQ(t.model.FinishResult.Dir_Time, catchment.Time());
         EXPECT_EQ(t.model.FinishResult.Dir_Output, catchment.Res());

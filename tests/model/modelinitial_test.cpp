@@ -16,7 +16,7 @@ using krztest::Grid;
 using krztest::MissingCell;
 using krztest::ModelUnderTest;
 
-using Set = QList<QPair<QString, QString>>;
+using Set = krztest::OptionSet;
 
 bool IsMissing(float v) { return krztest::Bits(v) == 0xFFFFFFFFu; }
 
@@ -217,7 +217,8 @@ TEST(ModelInitialCalculations, RainfallWithItsMultiplier)
 }
 
 // Texture groups by name.
-using Names = QSet<QString>;
+using krztest::Names;
+using krztest::SortedNames;
 const Names BASIC = {"T_LOCR",   "T_LOCC",   "T_DEM",    "T_N",      "T_H",        "T_VX",         "T_VY",
                      "T_HN",     "T_VXN",    "T_VYN",    "T_UI",     "T_F_INFILACT", "T_F_INFILFLOWCUM",
                      "T_F_INFILPOT", "T_HFMax", "T_HSMax", "T_VFMax", "T_VSMax",    "T_HFMaxN",     "T_HSMaxN",
@@ -248,13 +249,6 @@ const Names EROSION = {"T_HARDCOVER", "T_VEGCOVER", "T_VEGH",  "T_D50",    "T_D9
                        "T_SEDN",      "T_CHSEDN",   "T_DETTOTN", "T_DEPTOTN", "T_ENTRAINMENTTOTN", "T_QSEDOUT",
                        "T_QSEDOUTN"};
 const Names ENTRAINMENT = {"T_ENTRAINMENT", "T_ENTRAINMENTN", "T_ENTRAINMENTCH", "T_ENTRAINMENTCHN"};
-
-std::string Sorted(const Names &names)
-{
-    QStringList list = names.values();
-    list.sort();
-    return list.join(" ").toStdString();
-}
 
 TEST(ModelTextureList, WhichTexturesARunCreates)
 {
@@ -308,7 +302,7 @@ TEST(ModelTextureList, WhichTexturesARunCreates)
         }
         EXPECT_EQ(names.size(), list.size()) << "a texture listed twice";
         EXPECT_EQ(members.size(), list.size());
-        EXPECT_EQ(Sorted(names), Sorted(row.textures));
+        EXPECT_EQ(SortedNames(names), SortedNames(row.textures));
     }
 }
 

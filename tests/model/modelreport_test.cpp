@@ -25,15 +25,9 @@ using krztest::Catchment;
 using krztest::MissingCell;
 using krztest::ModelUnderTest;
 
-using Set = QList<QPair<QString, QString>>;
-using Names = QSet<QString>;
-
-std::string Sorted(const Names &names)
-{
-    QStringList list = names.values();
-    list.sort();
-    return list.join(" ").toStdString();
-}
+using Set = krztest::OptionSet;
+using krztest::Names;
+using krztest::SortedNames;
 
 // The files of the output folder.
 Names OutputFiles(const Catchment &c)
@@ -146,7 +140,7 @@ TEST(ModelReportToDisk, FinalMapsReadBackCellForCell)
         for (const QString &name : row.finals) {
             expected.insert(name + row.ext);
         }
-        EXPECT_EQ(Sorted(OutputFiles(catchment)), Sorted(expected));
+        EXPECT_EQ(SortedNames(OutputFiles(catchment)), SortedNames(expected));
         for (const QString &name : row.finals) {
             SCOPED_TRACE(name.toStdString());
             const cTMap back = readRaster(catchment.Res() + name + row.ext);
@@ -194,7 +188,7 @@ TEST(ModelReportToDisk, MapSeriesAtTheirSteps)
                 series.insert(f);
             }
         }
-        EXPECT_EQ(Sorted(series), Sorted({"hf000000.000", "hf000000.005", "hf000000.010", "ht000000.000", "ht000000.005",
+        EXPECT_EQ(SortedNames(series), SortedNames({"hf000000.000", "hf000000.005", "hf000000.010", "ht000000.000", "ht000000.005",
                                           "ht000000.010", "vt000000.000", "vt000000.005", "vt000000.010"}));
         const QString res = run.catchment.Res();
         GDALDataset *ds = static_cast<GDALDataset *>(GDALOpen((res + "hf000000.005").toUtf8().constData(), GA_ReadOnly));
