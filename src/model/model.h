@@ -2,7 +2,7 @@
 
 #include "io/table/timeseries.h"
 #include "model/modeltexture.h"
-#include "spatial/geo/raster/maskedraster.h"
+#include "spatial/geo/raster/ctmap.h"
 
 #include <QList>
 #include <QPair>
@@ -22,17 +22,6 @@ class OpenGLCLTexture;
 class cTMap;
 template <typename T> class OpenGLCLDataBuffer;
 
-// Rows, columns, origin and cell sizes of a map file, before any cut.
-struct ModelGrid
-{
-    QString file;
-    int rows = 0;
-    int cols = 0;
-    double north = 0.0;
-    double west = 0.0;
-    double cellSizeX = 0.0;
-    double cellSizeY = 0.0;
-};
 
 // A step's state for the interface, exchanged in both directions under m_ModelDataMutex.
 // The inner series of Q, H and V belong to whoever allocated them.
@@ -245,7 +234,7 @@ public:
     float _dx = 0.0f;
     float factor_particle = 5.0f;
     // The DEM file's grid, which every other file map and the mask must share.
-    ModelGrid m_BaseFileGrid;
+    cTMapProps m_BaseFileGrid;
     QList<cTMap *> m_MapList;
 
     // Interface exchange.

@@ -13,38 +13,33 @@
 
 namespace {
 
-QString GridText(const ModelGrid &g)
+QString GridText(const cTMapProps &g)
 {
     return QString("%1 rows x %2 columns, north %3, west %4, cell size %5 x %6")
-        .arg(g.rows)
-        .arg(g.cols)
-        .arg(g.north, 0, 'g', 12)
-        .arg(g.west, 0, 'g', 12)
-        .arg(g.cellSizeX, 0, 'g', 12)
-        .arg(g.cellSizeY, 0, 'g', 12);
+        .arg(g.sizey)
+        .arg(g.sizex)
+        .arg(g.uly, 0, 'g', 12)
+        .arg(g.ulx, 0, 'g', 12)
+        .arg(g.cellsizex, 0, 'g', 12)
+        .arg(g.cellsizey, 0, 'g', 12);
 }
 
-ModelGrid GridOf(const cTMap &map, const QString &file)
+// Rows, columns, origin and cell sizes of a map as read from `file`.
+cTMapProps GridOf(const cTMap &map, const QString &file)
 {
-    ModelGrid g;
-    g.file = file;
-    g.rows = map.nrRows();
-    g.cols = map.nrCols();
-    g.north = map.north();
-    g.west = map.west();
-    g.cellSizeX = map.cellSizeX();
-    g.cellSizeY = map.cellSizeY();
+    cTMapProps g = map.GetRasterProps();
+    g.file_path = file;
     return g;
 }
 
 // Same cells in the same places: equal counts, origin and cell sizes within a thousandth of a cell.
-bool SameGrid(const ModelGrid &a, const ModelGrid &base)
+bool SameGrid(const cTMapProps &a, const cTMapProps &base)
 {
-    const double tx = 0.001 * std::fabs(base.cellSizeX);
-    const double ty = 0.001 * std::fabs(base.cellSizeY);
-    return a.rows == base.rows && a.cols == base.cols && std::fabs(a.north - base.north) <= ty &&
-           std::fabs(a.west - base.west) <= tx && std::fabs(a.cellSizeX - base.cellSizeX) <= tx &&
-           std::fabs(a.cellSizeY - base.cellSizeY) <= ty;
+    const double tx = 0.001 * std::fabs(base.cellsizex);
+    const double ty = 0.001 * std::fabs(base.cellsizey);
+    return a.sizey == base.sizey && a.sizex == base.sizex && std::fabs(a.uly - base.uly) <= ty &&
+           std::fabs(a.ulx - base.ulx) <= tx && std::fabs(a.cellsizex - base.cellsizex) <= tx &&
+           std::fabs(a.cellsizey - base.cellsizey) <= ty;
 }
 
 } // namespace
@@ -124,11 +119,11 @@ QString KRZModel::FolderOption(const QString &optionName)
 cTMap *KRZModel::ReadOnBaseGrid(const QString &path)
 {
     auto map = std::make_unique<cTMap>(readRaster(path));
-    if (!m_BaseFileGrid.file.isEmpty()) {
-        const ModelGrid grid = GridOf(*map, path);
+    if (!m_BaseFileGrid.file_path.isEmpty()) {
+        const cTMapProps grid = GridOf(*map, path);
         if (!SameGrid(grid, m_BaseFileGrid)) {
             AddMessage("Map " + path + " (" + GridText(grid) + ") does not lie on the grid of the elevation map " +
-                           m_BaseFileGrid.file + " (" + GridText(m_BaseFileGrid) + ")",
+                           m_BaseFileGrid.file_path + " (" + GridText(m_BaseFileGrid) + ")",
                        0);
             throw 1;
         }
@@ -225,9 +220,9 @@ cTMap *KRZModel::GetBaseMap(QString path)
     m_BaseFileGrid = GridOf(*map, path);
     // The mask is read first, so it is checked against the elevation map here.
     if (m_MaskMap != nullptr) {
-        const ModelGrid mask = GridOf(*m_MaskMap, m_MaskMap->_mapName);
+        const cTMapProps mask = GridOf(*m_MaskMap, m_MaskMap->_mapName);
         if (!SameGrid(mask, m_BaseFileGrid)) {
-            AddMessage("Mask map " + mask.file + " (" + GridText(mask) +
+            AddMessage("Mask map " + mask.file_path + " (" + GridText(mask) +
                            ") does not lie on the grid of the elevation map " + path + " (" +
                            GridText(m_BaseFileGrid) + ")",
                        0);
@@ -267,7 +262,7 @@ void KRZModel::DestroyMaps()
     for (const auto &member : MapMembers()) {
         *member.second = nullptr;
     }
-    m_BaseFileGrid = ModelGrid();
+    m_BaseFileGrid = cTMapProps();
 }
 
 void KRZModel::RequireOutputFolder()
