@@ -80,6 +80,8 @@ TEST(ModelLoading, EachSwitchSetLoadsExactlyItsMaps)
         EXPECT_EQ(t.model.FinishResult.Dir_Time, catchment.Time());
         EXPECT_EQ(t.model.FinishResult.Dir_Output, catchment.Res());
         t.model.DestroyMaps();
+        // A second call finds nothing left to free.
+        t.model.DestroyMaps();
         EXPECT_TRUE(t.model.m_MapList.isEmpty());
         EXPECT_TRUE(LoadedMaps(t.model).isEmpty());
         EXPECT_EQ(t.model.m_BaseMap, nullptr);
@@ -283,6 +285,23 @@ TEST(ModelLoading, FolderOptionsWithoutATrailingSeparator)
     ModelUnderTest prefix;
     EXPECT_EQ(prefix.Load(catchment.Options({{"Output Directory", catchment.Res() + "run1_"}})), -1);
     EXPECT_EQ(prefix.model.m_Dir_Res, catchment.Res() + "run1_");
+}
+
+TEST(ModelLoading, ReportIntervalsBelowOneBecomeOne)
+{
+    Catchment catchment;
+    struct Row
+    {
+        const char *value;
+        int every;
+    };
+    for (const Row &row : {Row{"0", 1}, Row{"-3", 1}, Row{"5", 5}}) {
+        SCOPED_TRACE(row.value);
+        ModelUnderTest t;
+        ASSERT_EQ(t.Load(catchment.Options({{"Report every", row.value}, {"Report particles every", row.value}})), -1);
+        EXPECT_EQ(t.model.m_DoOutputTimeseriesEvery, row.every);
+        EXPECT_EQ(t.model.m_DoOutputParticleTimeseriesEvery, row.every);
+    }
 }
 
 // Bad input ends the run with its message, the model's error stop and no map left.
