@@ -187,88 +187,94 @@ TEST_F(StyleEditor, EveryControlWritesItsField)
     s.m_Intervalb1.m_max = 0.75f;
     auto w = Open();
 
+    // Each control changes its one field: the style afterwards is the style
+    // before with that field set.
     struct Case
     {
         const char *name;
         std::function<void(LayerStyleWidget &)> act;
-        std::function<bool(const KRZStyle &)> written;
+        std::function<void(KRZStyle &)> expect;
     };
-    const QColor teal(0, 128, 128);
+    ColorF teal;
+    teal.FromQColor(QColor(0, 128, 128));
     const Case cases[] = {
         {"polygon fill size", [](LayerStyleWidget &e) { e.PFSize->setValue(7); },
-         [](const KRZStyle &t) { return t.m_PolygonFillStyle.m_LineSize == 7.0f; }},
+         [](KRZStyle &t) { t.m_PolygonFillStyle.m_LineSize = 7.0f; }},
         {"polygon fill separation", [](LayerStyleWidget &e) { e.PFSeperation->setValue(9); },
-         [](const KRZStyle &t) { return t.m_PolygonFillStyle.m_LineSeperation == 9.0f; }},
+         [](KRZStyle &t) { t.m_PolygonFillStyle.m_LineSeperation = 9.0f; }},
         {"polygon fill angle", [](LayerStyleWidget &e) { e.PFAngle->setValue(33); },
-         [](const KRZStyle &t) { return t.m_PolygonFillStyle.m_LineAngle == 33.0f; }},
-        {"polygon fill colour", [teal](LayerStyleWidget &e) { e.PFColor2->setColor(teal); },
-         [teal](const KRZStyle &t) { return t.m_PolygonFillStyle.m_Color2.ToQColor() == teal; }},
+         [](KRZStyle &t) { t.m_PolygonFillStyle.m_LineAngle = 33.0f; }},
+        {"polygon fill colour", [teal](LayerStyleWidget &e) { e.PFColor2->setColor(teal.ToQColor()); },
+         [teal](KRZStyle &t) { t.m_PolygonFillStyle.m_Color2 = teal; }},
         {"polygon outline width", [](LayerStyleWidget &e) { e.PLSizer->setValue(12); },
-         [](const KRZStyle &t) { return t.m_PolygonLineStyle.m_LineWMax == 12.0f; }},
+         [](KRZStyle &t) { t.m_PolygonLineStyle.m_LineWMax = 12.0f; }},
         {"point fill size", [](LayerStyleWidget &e) { e.PoFSize->setValue(4); },
-         [](const KRZStyle &t) { return t.m_PointFillStyle.m_LineSize == 4.0f; }},
-        {"point size", [](LayerStyleWidget &e) { e.PoSize->setValue(120); },
-         [](const KRZStyle &t) { return t.m_PointSize == 120.0f; }},
-        {"point outline colour", [teal](LayerStyleWidget &e) { e.PoLColor1->setColor(teal); },
-         [teal](const KRZStyle &t) { return t.m_PointLineStyle.m_Color1.ToQColor() == teal; }},
+         [](KRZStyle &t) { t.m_PointFillStyle.m_LineSize = 4.0f; }},
+        {"point size", [](LayerStyleWidget &e) { e.PoSize->setValue(120); }, [](KRZStyle &t) { t.m_PointSize = 120.0f; }},
+        {"point outline colour", [teal](LayerStyleWidget &e) { e.PoLColor1->setColor(teal.ToQColor()); },
+         [teal](KRZStyle &t) { t.m_PointLineStyle.m_Color1 = teal; }},
         {"line width", [](LayerStyleWidget &e) { e.LLSizer->setValue(21); },
-         [](const KRZStyle &t) { return t.m_LineLineStyle.m_LineWMax == 21.0f; }},
-        {"hill-shade dial past 360", [](LayerStyleWidget &e) {
+         [](KRZStyle &t) { t.m_LineLineStyle.m_LineWMax = 21.0f; }},
+        {"hill-shade dial past 360",
+         [](LayerStyleWidget &e) {
              QDial *dial = e.findChild<QDial *>();
              dial->setValue(358);
              QTest::keyClick(dial, Qt::Key_Right);
              QTest::keyClick(dial, Qt::Key_Right);
              QTest::keyClick(dial, Qt::Key_Right);
          },
-         [](const KRZStyle &t) { return t.angle_hor == 1.0f; }},
-        {"time slider", [](LayerStyleWidget &e) { e.m_Timeslider->setValue(6); },
-         [](const KRZStyle &t) { return t.m_CurrentTime == 6; }},
+         [](KRZStyle &t) { t.angle_hor = 1.0f; }},
+        {"time slider", [](LayerStyleWidget &e) { e.m_Timeslider->setValue(6); }, [](KRZStyle &t) { t.m_CurrentTime = 6; }},
         {"play", [](LayerStyleWidget &e) { QTest::mousePress(AnimationButton(e, 0), Qt::LeftButton); },
-         [](const KRZStyle &t) { return t.m_Play; }},
+         [](KRZStyle &t) { t.m_Play = true; }},
         {"pause", [](LayerStyleWidget &e) { QTest::mousePress(AnimationButton(e, 1), Qt::LeftButton); },
-         [](const KRZStyle &t) { return !t.m_Play && t.m_CurrentTime == 6; }},
-        {"stop rewinds", [](LayerStyleWidget &e) {
+         [](KRZStyle &t) { t.m_Play = false; }},
+        {"stop rewinds",
+         [](LayerStyleWidget &e) {
              QTest::mousePress(AnimationButton(e, 0), Qt::LeftButton);
              QTest::mousePress(AnimationButton(e, 2), Qt::LeftButton);
          },
-         [](const KRZStyle &t) { return !t.m_Play && t.m_CurrentTime == 0; }},
-        {"speed", [](LayerStyleWidget &e) { Find<QDoubleSpinBox>(e, [](QDoubleSpinBox *b) { return b->maximum() == 10.0; })->setValue(2.5); },
-         [](const KRZStyle &t) { return t.m_PlaySpeed == 2.5f; }},
-        {"minimum of the single band = the first duo band's", [](LayerStyleWidget &e) {
-             SpinWithValue(e, 0.25)->setValue(-1.0);
+         [](KRZStyle &t) {
+             t.m_Play = false;
+             t.m_CurrentTime = 0;
+         }},
+        {"speed",
+         [](LayerStyleWidget &e) {
+             Find<QDoubleSpinBox>(e, [](QDoubleSpinBox *b) { return b->maximum() == 10.0; })->setValue(2.5);
          },
-         [](const KRZStyle &t) { return t.m_Intervalb1.m_min == -1.0f; }},
-        {"band of the second parameter", [](LayerStyleWidget &e) {
-             Find<QSpinBox>(e, [](QSpinBox *b) { return b->maximum() == 1; })->setValue(1);
-         },
-         [](const KRZStyle &t) { return t.m_IndexB1 == 1; }},
-        {"elevation check box", [](LayerStyleWidget &e) {
+         [](KRZStyle &t) { t.m_PlaySpeed = 2.5f; }},
+        {"minimum of the single band", [](LayerStyleWidget &e) { SpinWithValue(e, 0.25)->setValue(-1.0); },
+         [](KRZStyle &t) { t.m_Intervalb1.m_min = -1.0f; }},
+        {"maximum of the single band", [](LayerStyleWidget &e) { SpinWithValue(e, 0.75)->setValue(3.5); },
+         [](KRZStyle &t) { t.m_Intervalb1.m_max = 3.5f; }},
+        {"band of the first parameter",
+         [](LayerStyleWidget &e) { Find<QSpinBox>(e, [](QSpinBox *b) { return b->maximum() == 1; })->setValue(1); },
+         [](KRZStyle &t) { t.m_IndexB1 = 1; }},
+        {"elevation check box",
+         [](LayerStyleWidget &e) {
              QCheckBox *dem = Find<QCheckBox>(e, [](QCheckBox *b) { return b->text() == "Is Digital Elevation Model"; });
              // On the box itself: the check box is wider than its text.
              QTest::mouseClick(dem, Qt::LeftButton, {}, QPoint(6, dem->height() / 2));
          },
-         [](const KRZStyle &t) { return t.m_IsDEM; }},
-        {"maximum of the single band", [](LayerStyleWidget &e) { SpinWithValue(e, 0.75)->setValue(3.5); },
-         [](const KRZStyle &t) { return t.m_Intervalb1.m_max == 3.5f; }},
-        {"ramp of the single band", [](LayerStyleWidget &e) {
-             e.m_labelGradientsb1->setCurrentIndex(e.m_labelGradientsb1->findText("4"));
-         },
-         [](const KRZStyle &t) { return t.m_ColorGradientb1.m_Gradient_Stops == GetDefaultGradient(3).m_Gradient_Stops; }},
-        {"first duo ramp writes band 1 too", [](LayerStyleWidget &e) {
-             e.m_labelGradientdb1->setCurrentIndex(e.m_labelGradientdb1->findText("6"));
-         },
-         [](const KRZStyle &t) { return t.m_ColorGradientb1.m_Gradient_Stops == GetDefaultGradient(5).m_Gradient_Stops; }},
-        {"second duo ramp", [](LayerStyleWidget &e) {
-             e.m_labelGradientdb2->setCurrentIndex(e.m_labelGradientdb2->findText("9"));
-         },
-         [](const KRZStyle &t) { return t.m_ColorGradientb2.m_Gradient_Stops == GetDefaultGradient(8).m_Gradient_Stops; }},
+         [](KRZStyle &t) { t.m_IsDEM = true; }},
+        {"ramp of the single band",
+         [](LayerStyleWidget &e) { e.m_labelGradientsb1->setCurrentIndex(e.m_labelGradientsb1->findText("4")); },
+         [](KRZStyle &t) { t.m_ColorGradientb1 = GetDefaultGradient(3); }},
+        {"first duo ramp writes band 1 too",
+         [](LayerStyleWidget &e) { e.m_labelGradientdb1->setCurrentIndex(e.m_labelGradientdb1->findText("6")); },
+         [](KRZStyle &t) { t.m_ColorGradientb1 = GetDefaultGradient(5); }},
+        {"second duo ramp",
+         [](LayerStyleWidget &e) { e.m_labelGradientdb2->setCurrentIndex(e.m_labelGradientdb2->findText("9")); },
+         [](KRZStyle &t) { t.m_ColorGradientb2 = GetDefaultGradient(8); }},
     };
     ASSERT_NE(SpinWithValue(*w, 0.75), nullptr);
     ASSERT_NE(SpinWithValue(*w, 0.25), nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        KRZStyle expected = s;
+        c.expect(expected);
         c.act(*w);
-        EXPECT_TRUE(c.written(s));
+        EXPECT_EQ(Json(s), Json(expected));
     }
     // The box shows the part as the sliders and wheels left it.
     QJsonObject shown;
