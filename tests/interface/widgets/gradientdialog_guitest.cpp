@@ -56,8 +56,15 @@ TEST_F(Bar, AStopIsDrawnAndHitWhereItsMarkerIs)
 
     w->show();
     const QImage shown = w->grab().toImage();
-    // Inside the green marker, and the ramp's own colour above it.
-    EXPECT_EQ(QColor(shown.pixel(149, 25)), QColor(0, 255, 0));
+    // Inside the green marker (x 146, width 7, under its white edge), and the ramp's own colour above it.
+    for (int x : {148, 149, 150}) {
+        EXPECT_EQ(QColor(shown.pixel(x, 25)), QColor(0, 255, 0)) << x;
+    }
+    for (int x : {152, 153}) {
+        EXPECT_EQ(QColor(shown.pixel(x, 25)), QColor(Qt::white)) << x;
+    }
+    // The outline reaches two pixels further right than the marker.
+    EXPECT_EQ(QColor(shown.pixel(155, 25)), QColor(Qt::black));
     EXPECT_NE(QColor(shown.pixel(149, 5)), QColor(0, 255, 0));
     // The black outline runs along the marker's edges: x 146 and rows 11 and 38.
     EXPECT_EQ(QColor(shown.pixel(146, 25)), QColor(Qt::black));
