@@ -613,9 +613,10 @@ TEST(ShapeAlgebra, OrOfRandomSquareLayersMatchesTheUnion)
 
 TEST(ShapeAlgebra, HoleOutsideItsExteriorBoxStaysOnTheGrid)
 {
-    // A broken polygon whose hole lies beyond its exterior's box: every ring
-    // must map inside the grid, or the pair is thrown out as unclippable.
-    OwnedLayer a = Layer({Polygon(Box(0, 0, 4, 4), {Box(6, 1, 8, 2)})});
+    // A broken polygon whose hole lies far beyond its exterior's box (beyond
+    // the widened extent of the two exteriors too): every ring must map
+    // inside the grid, or the conversion overflows.
+    OwnedLayer a = Layer({Polygon(Box(0, 0, 4, 4), {Box(20, 1, 22, 2)})});
     OwnedLayer b = Layer({Square(1, 1, 3, 3)});
     OwnedFile r = Apply(a.get(), b.get(), SHAPEALGEBRA_AND);
     const std::vector<KRZShape *> pieces = Pieces(r.get());
@@ -630,7 +631,7 @@ TEST(ShapeAlgebra, HoleOutsideItsExteriorBoxStaysOnTheGrid)
         area += Area(s);
         const BoundingBox box = s->GetBoundingBox();
         EXPECT_GE(box.GetMinX(), -GridTolerance);
-        EXPECT_LE(box.GetMaxX(), 8 + GridTolerance);
+        EXPECT_LE(box.GetMaxX(), 22 + GridTolerance);
     }
     EXPECT_NEAR(area, 18.0, 1e-4);
 }
