@@ -1,18 +1,19 @@
 # Stages the program folder build/bin on every build: the repository's kernels/
-# and assets/, the font, GDAL's data, PROJ's database and the generated pcs.csv.
+# and assets/, the fonts, GDAL's data, PROJ's database and the generated pcs.csv.
 set(KRZ_ROBOTO /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf)
+set(KRZ_DEJAVU_MONO /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KRZ_PROJ_DB /usr/share/proj/proj.db)
 set(KRZ_GDAL_DATA /usr/share/gdal)
-foreach(f ${KRZ_ROBOTO} ${KRZ_PROJ_DB} ${KRZ_GDAL_DATA}/gdalvrt.xsd)
+foreach(f ${KRZ_ROBOTO} ${KRZ_DEJAVU_MONO} ${KRZ_PROJ_DB} ${KRZ_GDAL_DATA}/gdalvrt.xsd)
   if(NOT EXISTS ${f})
-    message(FATAL_ERROR "${f} is missing: install fonts-roboto-unhinted, proj-data and gdal-data")
+    message(FATAL_ERROR "${f} is missing: install fonts-roboto-unhinted, fonts-dejavu-core, proj-data and gdal-data")
   endif()
 endforeach()
 
 add_custom_target(krz_stage_tree ALL
   COMMAND ${CMAKE_COMMAND}
     -DSRC=${CMAKE_SOURCE_DIR} -DBIN=${KRZ_BIN_DIR}
-    -DROBOTO=${KRZ_ROBOTO} -DGDAL_DATA=${KRZ_GDAL_DATA}
+    -DROBOTO=${KRZ_ROBOTO} -DDEJAVU_MONO=${KRZ_DEJAVU_MONO} -DGDAL_DATA=${KRZ_GDAL_DATA}
     -P ${CMAKE_SOURCE_DIR}/cmake/StageTree.cmake
   COMMENT "Staging the program folder"
   VERBATIM)

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -74,7 +76,14 @@ inline std::shared_ptr<bool> AnswerFileDialog(QString path)
             d->reject();
             return;
         }
-        d->selectFile(path);
+        // The folder first: a whole path given to a save dialog is not taken as it stands.
+        const QFileInfo info(path);
+        d->setDirectory(info.absolutePath());
+        d->selectFile(info.fileName());
+        // A focused name field keeps its text through selectFile (the save dialog's default name).
+        if (auto *edit = d->template findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(info.fileName());
+        }
         // accept() is protected in QFileDialog; through the base it still runs the dialog's own.
         static_cast<QDialog *>(d)->accept();
     });

@@ -61,14 +61,18 @@ static QString LevelPrefix(int level)
     }
 }
 
+void AppendLeveledMessages(QPlainTextEdit *view, const QList<LeveledMessage> &messages)
+{
+    for (const LeveledMessage &m : messages) {
+        view->appendHtml(LevelPrefix(m.Level) + m.Message + QStringLiteral("</font>"));
+    }
+}
+
 void ConsoleTool::UpdateConsole()
 {
     m_PollQueued = false;
     // Take the messages under the log's lock; fill the view after it is released.
-    const QList<LeveledMessage> messages = GetMessages();
-    for (const LeveledMessage &m : messages) {
-        m_Console->appendHtml(LevelPrefix(m.Level) + m.Message + QStringLiteral("</font>"));
-    }
+    AppendLeveledMessages(m_Console, GetMessages());
     // Restarting keeps one pending timer, however the poll was started.
     m_PollTimer.start();
 }

@@ -9,6 +9,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class ScriptManager;
 
+// Appends each message to view as one HTML line: a font tag by level (0 Red,
+// 1 DeepPink, 3 and 4 #003399, any other #404040), the text unescaped, "</font>".
+void AppendLeveledMessages(QPlainTextEdit *view, const QList<LeveledMessage> &messages);
+
 // The "Console" tab: shows the log in colour and passes typed lines to the
 // script manager's command interpreter. It polls the log every kPollMs, and
 // at once when a message is logged on its own (the GUI) thread.
