@@ -51,11 +51,14 @@ public:
 
     float length() const { return std::sqrt(x * x + y * y + z * z); }
 
-    // A zero vector divides by zero (callers never normalise one).
+    // A zero vector stays zero: camera turns and look-ats may meet one.
     KRZVector3 Normalize() const
     {
         const float sq = x * x + y * y + z * z;
-        const float len = sq > 0.0f ? std::sqrt(sq) : 0.0f;
+        if (!(sq > 0.0f)) {
+            return KRZVector3();
+        }
+        const float len = std::sqrt(sq);
         return KRZVector3(x / len, y / len, z / len);
     }
 

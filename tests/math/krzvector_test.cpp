@@ -115,3 +115,11 @@ TEST(KRZVector4, Normalized)
     EXPECT_EQ(zero.w, 0);
     EXPECT_FALSE(std::isnan(zero.x));
 }
+
+TEST(KRZVector3, NormalizingZeroGivesZero)
+{
+    const KRZVector3 zero = KRZVector3().Normalize();
+    EXPECT_EQ(zero.x, 0.0f);
+    EXPECT_EQ(zero.y, 0.0f);
+    EXPECT_EQ(zero.z, 0.0f);
+}

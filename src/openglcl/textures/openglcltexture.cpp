@@ -78,9 +78,9 @@ int OpenGLCLTexture::Create2DRF32(cl::Context &c, int width, int height, float v
 }
 
 int OpenGLCLTexture::Create2DRF32Linear(cl::Context &c, int width, int height, float value_init,
-                                        bool render_target)
+                                        bool render_target, bool use_cl)
 {
-    return CreateFilledRF32(c, width, height, value_init, render_target, true, true);
+    return CreateFilledRF32(c, width, height, value_init, render_target, use_cl, true);
 }
 
 int OpenGLCLTexture::Create2DFromMap(cl::Context &c, cTMap *map, bool render_target, bool flipv)

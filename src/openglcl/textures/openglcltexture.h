@@ -32,8 +32,9 @@ public:
 
     int Create2DRF32(cl::Context &c, int width, int height, float value_init, bool render_target,
                      bool use_cl);
+    // Without use_cl the texture has no OpenCL image (m_texcl stays null).
     int Create2DRF32Linear(cl::Context &c, int width, int height, float value_init,
-                           bool render_target);
+                           bool render_target, bool use_cl = true);
     // 250 when the OpenCL image cannot be made (the GL texture stays, m_dims unset).
     int Create2DFromMap(cl::Context &c, cTMap *map, bool render_target, bool flipv);
     // RGBA bytes with mipmaps; 1 when the file cannot be read.

@@ -59,8 +59,6 @@ struct StackLayer
     bool removed = false;
 };
 
-const StackLayer border{"MapBorderLayer", "map edge", false, true};
-const StackLayer terrain{"TerrainLayer", "Terrain", false, true};
 
 struct SceneCase
 {
@@ -70,7 +68,8 @@ struct SceneCase
     QList<QByteArray> loads;
     // The "layers" that a save writes afterwards.
     QByteArray saved;
-    // Names of the layers in the list, flagged and not, in list order.
+    // Names of the layers in the list, flagged and not, in list order; the
+    // window's own map border and terrain come first in every list.
     QStringList flagged;
     QStringList kept;
     QStringList messages;
@@ -87,13 +86,13 @@ TEST(WorldWindowScene, SaveAndLoad)
 {
     krztest::EnsureLog();
     const SceneCase cases[] = {
-        {"save: only map border and terrain", {border, terrain}, {}, "[]", {}, {"map edge", "Terrain"}, {}, {}},
+        {"save: only the window's map border and terrain", {}, {}, "[]", {}, {}, {}, {}},
         {"save: two layers in stack order, TypeName written last",
-         {border, {"FakeA", "a"}, {"FakeB", "b"}},
+         {{"FakeA", "a"}, {"FakeB", "b"}},
          {},
          R"([{"TypeName":"FakeA","name":"a"},{"TypeName":"FakeB","name":"b"}])",
          {},
-         {"map edge", "a", "b"},
+         {"a", "b"},
          {},
          {}},
         {"save: not saveable, not registered, flagged for removal",
@@ -105,19 +104,19 @@ TEST(WorldWindowScene, SaveAndLoad)
          {},
          {}},
         {"load of an unknown type keeps it for saving",
-         {border, {"FakeA", "a"}},
+         {{"FakeA", "a"}},
          {"{\"layers\":[" + unknownVector + "]}"},
          "[{\"TypeName\":\"FakeA\",\"name\":\"a\"}," + unknownVector + "]",
          {},
-         {"map edge", "a"},
+         {"a"},
          {"Scene layer 1: unknown layer type \"VectorLayer\"; not loaded, kept for saving"},
          {}},
         {"load of an unknown and a registered element",
-         {border, {"FakeB", "b"}},
+         {{"FakeB", "b"}},
          {"{\"layers\":[" + unknownVector + R"(,{"TypeName":"FakeA","name":"n"}]})"},
          "[{\"TypeName\":\"FakeA\",\"name\":\"n\"}," + unknownVector + "]",
          {"b"},
-         {"map edge", "n"},
+         {"n"},
          {"Scene layer 1: unknown layer type \"VectorLayer\"; not loaded, kept for saving"},
          {}},
         {"a later load with a registered element drops the kept element",
@@ -146,11 +145,11 @@ TEST(WorldWindowScene, SaveAndLoad)
          {"Scene layer 1 (\"FakeA\") could not be restored; skipped"},
          {"FakeA:gone"}},
         {"a native user layer stays",
-         {border, {"ModelLayer", "model", true, true}, {"FakeB", "b"}},
+         {{"ModelLayer", "model", true, true}, {"FakeB", "b"}},
          {R"({"layers":[{"TypeName":"FakeA","name":"n"}]})"},
          R"([{"TypeName":"FakeA","name":"n"}])",
          {"b"},
-         {"map edge", "model", "n"},
+         {"model", "n"},
          {},
          {}},
         {"the same scene loaded twice",
@@ -208,7 +207,7 @@ TEST(WorldWindowScene, SaveAndLoad)
             ids.insert(l->GetID());
         }
         EXPECT_EQ(flagged, c.flagged);
-        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(kept, QStringList({"map edge", "Terrain"}) + c.kept);
         EXPECT_EQ(ids.size(), window.m_UILayerList.size()) << "ids are unique, the flagged layers' included";
     }
 }
@@ -223,14 +222,15 @@ TEST(WorldWindowScene, IdsAreTheSmallestFreeOnes)
     auto *second = new SceneLayer("FakeA");
     window.AddUILayer(first, true);
     window.AddUILayer(second, false);
-    EXPECT_EQ(first->GetID(), 1);
-    EXPECT_EQ(second->GetID(), 2);
+    // The window's map border and terrain hold ids 1 and 2.
+    EXPECT_EQ(first->GetID(), 3);
+    EXPECT_EQ(second->GetID(), 4);
     EXPECT_EQ(announced, 1);
     window.m_UILayerList.removeAll(first);
     delete first;
     auto *third = new SceneLayer("FakeA");
     window.AddUILayer(third, false);
-    EXPECT_EQ(third->GetID(), 1) << "a freed id is used again";
+    EXPECT_EQ(third->GetID(), 3) << "a freed id is used again";
 }
 
 TEST(WorldWindowScene, NoLayerTypeIsRegisteredInThisBuild)
