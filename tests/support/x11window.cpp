@@ -6,6 +6,7 @@
 //   krz_x11window close TITLE        sends WM_DELETE_WINDOW
 //   krz_x11window key   TITLE KEYSYM sends a press and a release of the key
 //                                    (an X keysym name such as "a" or "Escape")
+//   krz_x11window warp  TITLE X Y    moves the pointer to that window pixel
 //
 // Exit status: 0 done, 2 no such window, 1 usage or display error.
 
@@ -109,6 +110,9 @@ int main(int argc, char **argv)
         ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
         ev.xclient.data.l[1] = CurrentTime;
         XSendEvent(dpy, w, False, NoEventMask, &ev);
+        XFlush(dpy);
+    } else if (command == "warp" && argc == 5) {
+        XWarpPointer(dpy, None, w, 0, 0, 0, 0, std::atoi(argv[3]), std::atoi(argv[4]));
         XFlush(dpy);
     } else if (command == "key" && argc == 4) {
         const KeySym sym = XStringToKeysym(argv[3]);
