@@ -1,5 +1,8 @@
 #pragma once
 
+#include "spatial/geo/raster/ctmap.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -40,6 +43,15 @@ inline float FromBits(uint32_t b)
     float v;
     std::memcpy(&v, &b, sizeof(v));
     return v;
+}
+
+// A new map of rows x cols cells, all `value`, at origin 0 with cell size 1,
+// without projection or name; owned by the caller.
+inline cTMap *FilledMap(int rows, int cols, float value)
+{
+    auto *map = new cTMap(MaskedRaster<float>(rows, cols, 0.0, 0.0, 1.0), QString(), QString(), false);
+    std::fill(map->data.data(), map->data.data() + map->data.nr_cells(), value);
+    return map;
 }
 
 } // namespace krztest

@@ -72,41 +72,17 @@ void WorldWindow::Draw() {}
 
 void WorldWindow::SignalClose() { m_OpenGLCLManager->SetWindowShouldClose(); }
 
-void WorldWindow::SetDraw3D(bool x)
-{
-    QMutexLocker lock(&m_UILayerMutex);
-    m_Draw3D = x;
-}
+void WorldWindow::SetDraw3D(bool x) { SetUnderLayerLock(m_Draw3D, x); }
 
-void WorldWindow::SetDraw3DGlobe(bool x)
-{
-    QMutexLocker lock(&m_UILayerMutex);
-    m_Draw3DGlobe = x;
-}
+void WorldWindow::SetDraw3DGlobe(bool x) { SetUnderLayerLock(m_Draw3DGlobe, x); }
 
-void WorldWindow::SetUIDraw(bool x)
-{
-    QMutexLocker lock(&m_UILayerMutex);
-    m_DrawUI = x;
-}
+void WorldWindow::SetUIDraw(bool x) { SetUnderLayerLock(m_DrawUI, x); }
 
-void WorldWindow::SetLinesDraw(bool x)
-{
-    QMutexLocker lock(&m_UILayerMutex);
-    m_DrawLines = x;
-}
+void WorldWindow::SetLinesDraw(bool x) { SetUnderLayerLock(m_DrawLines, x); }
 
-void WorldWindow::SetUIScale(double x)
-{
-    QMutexLocker lock(&m_UILayerMutex);
-    m_DrawUIScale = x;
-}
+void WorldWindow::SetUIScale(double x) { SetUnderLayerLock(m_DrawUIScale, x); }
 
-void WorldWindow::SetLegendDraw(bool x)
-{
-    QMutexLocker lock(&m_UILayerMutex);
-    m_DrawLegends = x;
-}
+void WorldWindow::SetLegendDraw(bool x) { SetUnderLayerLock(m_DrawLegends, x); }
 
 GeoProjection WorldWindow::GetCurrentProjection()
 {

@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class GL2DCamera;
 class GL2DCameraController;
@@ -240,6 +243,14 @@ signals:
     void OnFocusLocationChanged();
 
 private:
+    template <typename T>
+    void SetUnderLayerLock(T &field, T value)
+    {
+        QMutexLocker lock(&m_UILayerMutex);
+        field = value;
+    }
+    // The layer nearest the end of the list that matches; null when none (layer lock held).
+    UILayer *FindFromLast(const std::function<bool(const UILayer *)> &matches) const;
     // Under the layer lock.
     void LookAtLocked(BoundingBox b);
     void LookAtLocked(UIGeoLayer *l);

@@ -47,11 +47,10 @@ void WorldWindow::SetUILayerAs(UILayer *ML, bool emitsignal)
 {
     {
         QMutexLocker lock(&m_UILayerMutex);
-        for (int i = m_UILayerList.size() - 1; i >= 0; i--) {
-            if (m_UILayerList.at(i)->GetID() == ML->GetID()) {
-                m_UILayerList[i] = ML;
-                break;
-            }
+        const int id = ML->GetID();
+        const int i = m_UILayerList.indexOf(FindFromLast([id](const UILayer *l) { return l->GetID() == id; }));
+        if (i >= 0) {
+            m_UILayerList[i] = ML;
         }
     }
     EmitIf(emitsignal);
@@ -97,26 +96,26 @@ UILayer *WorldWindow::GetUILayer(int i)
     return i >= 0 && i < m_UILayerList.size() ? m_UILayerList.at(i) : nullptr;
 }
 
-UILayer *WorldWindow::GetUILayerFromName(QString name)
+UILayer *WorldWindow::FindFromLast(const std::function<bool(const UILayer *)> &matches) const
 {
-    QMutexLocker lock(&m_UILayerMutex);
     for (int i = m_UILayerList.size() - 1; i >= 0; i--) {
-        if (m_UILayerList.at(i)->GetName() == name) {
+        if (matches(m_UILayerList.at(i))) {
             return m_UILayerList.at(i);
         }
     }
     return nullptr;
 }
 
+UILayer *WorldWindow::GetUILayerFromName(QString name)
+{
+    QMutexLocker lock(&m_UILayerMutex);
+    return FindFromLast([&name](const UILayer *l) { return l->GetName() == name; });
+}
+
 UILayer *WorldWindow::GetUILayerFromID(int id)
 {
     QMutexLocker lock(&m_UILayerMutex);
-    for (int i = m_UILayerList.size() - 1; i >= 0; i--) {
-        if (m_UILayerList.at(i)->GetID() == id) {
-            return m_UILayerList.at(i);
-        }
-    }
-    return nullptr;
+    return FindFromLast([id](const UILayer *l) { return l->GetID() == id; });
 }
 
 void WorldWindow::SetFocusLayer(UILayer *l)

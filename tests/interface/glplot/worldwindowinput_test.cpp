@@ -4,6 +4,7 @@
 #include "interface/glplot/gl3dcamera.h"
 #include "interface/glplot/worldwindow.h"
 #include "spatial/geo/raster/ctmap.h"
+#include "support/datamodel.h"
 #include "support/fakelayer.h"
 #include "support/worldframe.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 using krztest::RecordingEditor;
 using krztest::RecordingLayer;
-
-cTMap *Filled(int rows, int cols, float value)
-{
-    auto *map = new cTMap(MaskedRaster<float>(rows, cols, 0.0, 0.0, 1.0), QString(), QString(), false);
-    std::fill(map->data.data(), map->data.data() + map->data.nr_cells(), value);
-    return map;
-}
 
 // A window with two recording layers "a" and "b" (after the map border and
 // the terrain) and a recording editor on "a". Events go through the manager's
@@ -51,9 +45,9 @@ struct InputWorld
     // Screen-position maps, so that the cursor hits in 2D.
     void WithScreenMaps(float value)
     {
-        w.m_3DScreenPosX = Filled(10, 10, value);
-        w.m_3DScreenPosY = Filled(10, 10, value);
-        w.m_3DScreenPosZ = Filled(10, 10, value);
+        w.m_3DScreenPosX = krztest::FilledMap(10, 10, value);
+        w.m_3DScreenPosY = krztest::FilledMap(10, 10, value);
+        w.m_3DScreenPosZ = krztest::FilledMap(10, 10, value);
     }
     void Frame() { krztest::RunWorldFrameSteps(w); }
     // A frame whose deliveries are not looked at.

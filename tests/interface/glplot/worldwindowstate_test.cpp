@@ -5,6 +5,7 @@
 #include "interface/glplot/worldgltransforms.h"
 #include "interface/glplot/worldwindow.h"
 #include "spatial/geo/raster/ctmap.h"
+#include "support/datamodel.h"
 #include "support/fakelayer.h"
 
 #include <QMutexLocker>
@@ -16,13 +17,6 @@ namespace {
 
 using krztest::FakeGeoLayer;
 using krztest::FakeLayer;
-
-cTMap *Filled(int rows, int cols, float value)
-{
-    auto *map = new cTMap(MaskedRaster<float>(rows, cols, 0.0, 0.0, 1.0), QString(), QString(), false);
-    std::fill(map->data.data(), map->data.data() + map->data.nr_cells(), value);
-    return map;
-}
 
 void UpdateState(WorldWindow &w)
 {
@@ -251,9 +245,9 @@ TEST(WorldWindowState, Cursor)
         w.m_Draw3D = c.draw3d;
         w.m_Camera3D->SetPosition(100, 7, 200);
         if (c.maps) {
-            w.m_3DScreenPosX = Filled(800, 1600, -1e30f);
-            w.m_3DScreenPosY = Filled(800, 1600, -1e30f);
-            w.m_3DScreenPosZ = Filled(800, 1600, -1e30f);
+            w.m_3DScreenPosX = krztest::FilledMap(800, 1600, -1e30f);
+            w.m_3DScreenPosY = krztest::FilledMap(800, 1600, -1e30f);
+            w.m_3DScreenPosZ = krztest::FilledMap(800, 1600, -1e30f);
             // Rows bottom first: window row 798 is map row 1.
             for (cTMap *m : {w.m_3DScreenPosX, w.m_3DScreenPosY, w.m_3DScreenPosZ}) {
                 m->data[1][1] = 5.0f;
