@@ -547,3 +547,39 @@ TEST(ProgramPasses, TheShellRefusesADialogAskedForAfterTheEventLoop)
     EXPECT_EQ(CountMatches(program.Lines(), "DRIVER dialog shown"), 0) << program.Dump();
     EXPECT_EQ(CountMatches(program.Lines(), "test 3"), 1) << "a further pass ran";
 }
+
+// The compute-device dialog of the first pass, with two devices listed, stores the
+// second and ends the pass with the restart result; the second pass prefers and
+// uses it.
+TEST(ProgramPasses, TheDeviceDialogRestartsOnTheChosenDevice)
+{
+    if (NeedsDisplay()) {
+        GTEST_SKIP() << "needs the suite's X display";
+    }
+    StagedFolder folder(KRZ_PASSDRIVER);
+    ASSERT_TRUE(folder.Ok());
+    QProcessEnvironment env = ProgramEnvironment();
+    env.insert("POCL_DEVICES", "basic pthread");
+    env.insert("KRZ_DRIVER_DEVICE_DIALOG", "1");
+    Program program(folder.program, env);
+    ASSERT_TRUE(program.Finish(180000)) << "hang\n" << program.Dump();
+    EXPECT_TRUE(program.Exited(0)) << program.Dump();
+
+    const QStringList &lines = program.Lines();
+    QString missing;
+    const QList<int> chose = FindInOrder(lines, {"DRIVER chose device .*"}, &missing);
+    ASSERT_FALSE(chose.isEmpty()) << program.Dump();
+    const QString key = lines.at(chose.first()).mid(QString("DRIVER chose device ").size());
+    const QString device = key.section("  ", 1);
+    ASSERT_FALSE(device.isEmpty()) << key.toStdString();
+
+    EXPECT_TRUE(InOrder(program, QStringList{"DRIVER pass 1 device .*", "DRIVER chose device .*",
+                                             "2   Closing resources", "test 3",
+                                             "3   Found Preferred Device " + QRegularExpression::escape(key),
+                                             "DRIVER pass 2 device " + QRegularExpression::escape(device),
+                                             "DRIVER execute returned 0"}));
+    EXPECT_EQ(CountMatches(lines, "test 3"), 2) << "exactly one restart";
+    QFile settings(folder.Path("settings.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains(("PreferredGPUDevice=" + key).toUtf8()));
+}

@@ -2,6 +2,8 @@
 // Kelvaroz::execute like main does and, from the GUI thread's event loop,
 // watches each pass (frames, the end-of-pass order through destroyed signals),
 // requests a restart in the first pass and closes the main window in the second.
+// With KRZ_DRIVER_DEVICE_DIALOG set, the restart of the first pass comes from the
+// compute-device dialog, choosing its last entry, and each pass reports its device.
 // What it sees goes to standard output as "DRIVER ..." lines, interleaved with
 // the log's own echo, so that the test can check the order of both.
 // With KRZ_DRIVER_DIALOG_AT_EXIT set it instead ends the first pass's event loop
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutexLocker>
@@ -20,12 +23,15 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cpl_conv.h>
 
+#include "common/glclutil/openclutil.h"
 #include "interface/console/consoletool.h"
 #include "interface/glplot/worldwindow.h"
 #include "interface/qtinterfacewindow.h"
+#include "interface/widgets/device/devicewidget.h"
 #include "io/network/downloadmanager.h"
 #include "io/table/matrixtable.h"
 #include "kelvaroz.h"
@@ -226,7 +232,18 @@ void Tick()
         g_state.manager->SetCallBackFrame(&DialogAtExit::OnFrame, dialog);
         return;
     }
-    if (g_state.pass == 1) {
+    if (g_state.pass == 1 && qEnvironmentVariableIsSet("KRZ_DRIVER_DEVICE_DIALOG")) {
+        g_state.acted = true;
+        Out("pass 1 device " + CLInfoText(g_state.manager->m_device.getInfo<CL_DEVICE_NAME>()));
+        DeviceWidget dialog(g_state.manager);
+        dialog.m_DeviceCB->setCurrentIndex(dialog.m_DeviceCB->count() - 1);
+        Out("chose device " + dialog.m_DeviceCB->currentText());
+        dialog.m_ApplyButton->click();
+    } else if (g_state.pass == 2 && qEnvironmentVariableIsSet("KRZ_DRIVER_DEVICE_DIALOG")) {
+        g_state.acted = true;
+        Out("pass 2 device " + CLInfoText(g_state.manager->m_device.getInfo<CL_DEVICE_NAME>()));
+        w->close();
+    } else if (g_state.pass == 1) {
         g_state.acted = true;
         // Holding the output lock keeps the next frame from starting meanwhile.
         QMutexLocker ui(&g_state.manager->m_GLOutputUIMutex);
