@@ -4,6 +4,7 @@
 #include <iostream>
 #include <random>
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -337,12 +338,14 @@ void TablePlotter::OnActionTriggered(QAction *action)
     if (text == "Open Data In Table View") {
         const int current = textedits->currentIndex();
         if (current >= 0 && current < m_Data.size()) {
-            // The window edits its own copy, freed with the window.
+            // The window edits its own copy in place; the copy goes once the window and
+            // its views are gone (queued: they are torn down after the destroyed signal).
             MatrixTable *copy = m_Data.at(current)->Copy();
             auto *view = new LayerInfoWidget(copy, false, false, false, false, false, false, true, true);
             view->setAttribute(Qt::WA_DeleteOnClose);
             view->setModal(false);
-            connect(view, &QObject::destroyed, [copy]() { delete copy; });
+            connect(view, &QObject::destroyed, QCoreApplication::instance(), [copy]() { delete copy; },
+                    Qt::QueuedConnection);
             view->show();
         }
     } else if (text == "Add Table File") {
