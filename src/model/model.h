@@ -2,6 +2,7 @@
 
 #include "io/table/timeseries.h"
 #include "model/modeltexture.h"
+#include "model/modelswitches.h"
 #include "spatial/geo/raster/ctmap.h"
 
 #include <QList>
@@ -147,6 +148,25 @@ public:
     void ModelRunJoinReport();
     // Joins the report thread and logs a failure; false when it failed. Never throws.
     bool JoinReportThread();
+
+    // Run set-up on the GPU (model thread, GL lock held, context current). Failures throw: the
+    // OpenCL error of a build or transfer, or 1 after a level-0 message.
+    // Builds the 26 kernels of the kernel table from m_KernelDir.
+    void ModelRunCompileCode();
+    // Cell list, rain, textures, particle buffers and kernel arguments of a run whose maps are loaded.
+    void ModelRunInitialize();
+    void CreateMapBuffers();
+    // Work sizes and arguments of every kernel the switches select; refuses a null object.
+    void SetKernelInput();
+    // Particle buffers: T_P_Index, the buffers and the particles of the initial solids.
+    void CreateDataBuffers();
+    // Room for `count` particles (a power of two); the active count becomes 0 with `init`, else `count`.
+    void CreateParticleBuffers(int count, bool init);
+    // Particles for the failed cells in SLOPEFAILURE, which is then cleared.
+    void CreateParticleFromFailures();
+    // The buffer capacity for `count` particles.
+    static int ParticleCapacity(int count);
+    KRZModelSwitches Switches() const;
 
     // Frame hooks: render thread, GL context current, both GL locks held.
     void OnStep();
@@ -356,6 +376,7 @@ protected:
     // Set-up and time loop; throws on failure. Tests replace it with a stub body.
     virtual void DoModelRun();
     // Frees the run data: output-UI and GL locks held, context current, m_UIMapsSet cleared.
+    // Every texture, kernel and buffer member is null afterwards.
     virtual void ModelRunDeleteData();
 
     // The request check of a step boundary and of every particle sub-step (model thread): takes a
@@ -394,6 +415,13 @@ private:
     void MakeContextCurrent(bool current);
     // Output-UI lock, GL lock, context current: raises the layer reset, clears m_UIMapsSet and frees the run data.
     void DeleteRunDataLocked();
+    void CreateParticleGPUObjects();
+    void DestroyParticleBuffers();
+    // Particles for the initial solids (`failures` false) or the failed cells, from slot `first`;
+    // uploads the seeded host copies and gives the number seeded.
+    int SeedParticles(int first, bool failures);
+    int ParticleCountOfCell(int r, int c, bool failures) const;
+    int RequiredParticles(bool failures) const;
     // The text between the first and second "=" of the first entry named `name`; false when none.
     bool FindOption(const QString &name, QString *value, QString *entry);
 };

@@ -107,6 +107,9 @@ void KRZModel::DoModelRun()
 {
     AddMessage("Do Model Run on thread", 3);
     ModelRunLockForSetUp();
+    ModelRunCompileCode();
+    ModelRunLoadData();
+    ModelRunInitialize();
     ModelRunUnlockAfterSetUp();
     m_Loaded = true;
 
@@ -137,11 +140,4 @@ void KRZModel::DoModelRun()
     AddMessage("Model Finished", 2);
 }
 
-void KRZModel::ModelRunDeleteData()
-{
-    AddMessage("Deleting all model related memory objects", 2);
-    m_UIMapsSet = false;
-    m_NParticle = 0;
-    m_NParticlePadded = 0;
-    DestroyMaps();
-}
+

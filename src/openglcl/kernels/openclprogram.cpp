@@ -86,7 +86,9 @@ int OpenCLProgram::LoadProgram(cl::Context c, cl::Device d, std::string file, st
     argumentlist_int.clear();
     argumentlist_double.clear();
 
-    const std::string options = BuildOptions();
+    // Without GL sharing the model's fields are plain buffers (see kernels/model_fields.h).
+    const std::string options =
+        BuildOptions() + (CLContextSharesGL(c) ? std::string() : std::string(" -D KRZ_FIELDS_AS_BUFFERS=1"));
     m_programpath = QString::fromStdString(file);
 
     // A failed creation leaves a null program; building it reports the failure.
@@ -194,7 +196,7 @@ int OpenCLProgram::SetArgumentsForExecution(cl::Context &c, cl::CommandQueue &q)
         if (a.data == nullptr) {
             throw cl::Error(CL_INVALID_MEM_OBJECT, "clSetKernelArg");
         }
-        m_kernel.setArg(static_cast<cl_uint>(a.id), a.data->m_texcl);
+        m_kernel.setArg(static_cast<cl_uint>(a.id), a.data->CLMemory());
     }
     for (const auto &a : argumentlist_float) {
         m_kernel.setArg(static_cast<cl_uint>(a.id), a.data);

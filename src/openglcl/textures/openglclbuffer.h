@@ -175,17 +175,20 @@ public:
         return 0;
     }
 
-    // Only a created buffer with a vertex array: deletes the GL objects (the CL objects go
-    // with the buffer object). The second buffer's GL buffer is deleted too and its name
-    // cleared there, so its own destroy cannot delete a name that was given out again.
+    // Deletes the GL buffer of a created buffer and, when bound, its vertex array (the CL
+    // objects go with the buffer object). The second buffer's GL buffer is deleted too and its
+    // name cleared there, so its own destroy cannot delete a name that was given out again:
+    // destroy a buffer before the buffer it holds as second attribute.
     int DestroyBufferObject()
     {
-        if (!(m_created && m_bound)) {
+        if (!m_created) {
             return 0;
         }
         deleteBuffer(m_vbo);
-        glDeleteVertexArrays(1, &m_vao);
-        m_vao = 0;
+        if (m_bound) {
+            glDeleteVertexArrays(1, &m_vao);
+            m_vao = 0;
+        }
         m_created = false;
         if (m_second != nullptr) {
             deleteBuffer(m_second->m_vbo);

@@ -21,7 +21,15 @@ std::array<cl::size_type, 3> Region(const size_t dims[3])
 
 } // namespace
 
-void OpenGLCLTexture::MakeCLImage(cl::Context &c, int width, int height, const float *hostData)
+const cl::Memory &OpenGLCLTexture::CLMemory() const
+{
+    if (m_CopyMode) {
+        return m_buffercl;
+    }
+    return m_texcl;
+}
+
+void OpenGLCLTexture::MakeCLSide(cl::Context &c, int width, int height, const float *hostData)
 {
     if (CLContextSharesGL(c)) {
         m_CopyMode = false;
@@ -29,11 +37,11 @@ void OpenGLCLTexture::MakeCLImage(cl::Context &c, int width, int height, const f
         const cl::ImageGL shared(c, CL_MEM_READ_WRITE, GL_TEXTURE_2D, 0, m_texgl);
         m_texcl = cl::Image2D(shared(), true);
     } else {
-        // The host array that filled the GL texture fills the image, so both start equal.
+        // The host array that filled the GL texture fills the buffer, so both start equal.
         m_CopyMode = true;
-        m_texcl = cl::Image2D(c, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR,
-                              cl::ImageFormat(CL_R, CL_FLOAT), static_cast<cl::size_type>(width),
-                              static_cast<cl::size_type>(height), 0, const_cast<float *>(hostData));
+        const cl::size_type bytes =
+            static_cast<cl::size_type>(width) * static_cast<cl::size_type>(height) * sizeof(float);
+        m_buffercl = cl::Buffer(c, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, bytes, const_cast<float *>(hostData));
     }
     m_WrittenByCL.store(false);
     m_WrittenByGL.store(false);
@@ -60,7 +68,7 @@ int OpenGLCLTexture::CreateFilledRF32(cl::Context &c, int width, int height, flo
     m_texgl = linear ? createTexture2DLinear(width, height, host.data(), GL_RED, GL_FLOAT, GL_R32F)
                      : createTexture2D(width, height, host.data(), GL_RED, GL_FLOAT, GL_R32F);
     if (use_cl) {
-        MakeCLImage(c, width, height, host.data());
+        MakeCLSide(c, width, height, host.data());
     }
     if (render_target) {
         MakeRenderTarget();
@@ -109,7 +117,7 @@ int OpenGLCLTexture::Create2DFromMap(cl::Context &c, cTMap *map, bool render_tar
     glFinish();
     std::cout << "create CL Image " << static_cast<const void *>(c()) << std::endl;
     try {
-        MakeCLImage(c, cols, rows, texels);
+        MakeCLSide(c, cols, rows, texels);
     } catch (const cl::Error &) {
         std::cout << "Error converting GL Image to CL Texture, is OpenGL Device equal to OpenCL Device?"
                   << 0 << std::endl;
@@ -161,10 +169,10 @@ int OpenGLCLTexture::FillData2DRF32(void *data)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RED, GL_FLOAT, data);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    if (m_CopyMode && m_texcl() != nullptr) {
-        // No queue here: a new image made from the data; kernels bind m_texcl at each run.
-        cl::Context c = m_texcl.getInfo<CL_MEM_CONTEXT>();
-        MakeCLImage(c, width, height, static_cast<const float *>(data));
+    if (m_CopyMode && m_buffercl() != nullptr) {
+        // No queue here: a new buffer made from the data; kernels bind it at each run.
+        cl::Context c = m_buffercl.getInfo<CL_MEM_CONTEXT>();
+        MakeCLSide(c, width, height, static_cast<const float *>(data));
     }
     return 0;
 }
@@ -189,7 +197,7 @@ void OpenGLCLTexture::MarkWrittenByCL()
 
 void OpenGLCLTexture::MarkWrittenByGL()
 {
-    if (!m_CopyMode || m_texcl() == nullptr) {
+    if (!m_CopyMode || m_buffercl() == nullptr) {
         return;
     }
     m_WrittenByCL.store(false);
@@ -198,13 +206,17 @@ void OpenGLCLTexture::MarkWrittenByGL()
 
 void OpenGLCLTexture::ReadCL(cl::CommandQueue &q, float *host)
 {
+    if (m_CopyMode) {
+        q.enqueueReadBuffer(m_buffercl, CL_TRUE, 0, m_dims[0] * m_dims[1] * sizeof(float), host);
+        return;
+    }
     q.enqueueReadImage(m_texcl, CL_TRUE, kOrigin, Region(m_dims), 0, 0, host);
 }
 
 void OpenGLCLTexture::UpdateGLFromCL(cl::CommandQueue &q)
 {
     // Cleared before the read, so a kernel that marks the image meanwhile is copied next time.
-    if (!m_CopyMode || m_texcl() == nullptr || !m_WrittenByCL.exchange(false)) {
+    if (!m_CopyMode || m_buffercl() == nullptr || !m_WrittenByCL.exchange(false)) {
         return;
     }
     std::vector<float> host(m_dims[0] * m_dims[1]);
@@ -217,14 +229,14 @@ void OpenGLCLTexture::UpdateGLFromCL(cl::CommandQueue &q)
 
 void OpenGLCLTexture::UpdateCLFromGL(cl::CommandQueue &q)
 {
-    if (!m_CopyMode || m_texcl() == nullptr) {
+    if (!m_CopyMode || m_buffercl() == nullptr) {
         return;
     }
     std::vector<float> host(m_dims[0] * m_dims[1]);
     glBindTexture(GL_TEXTURE_2D, m_texgl);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, host.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    q.enqueueWriteImage(m_texcl, CL_TRUE, kOrigin, Region(m_dims), 0, 0, host.data());
+    q.enqueueWriteBuffer(m_buffercl, CL_TRUE, 0, host.size() * sizeof(float), host.data());
     // GL and CL agree again.
     m_WrittenByCL.store(false);
     m_WrittenByGL.store(false);
@@ -232,14 +244,14 @@ void OpenGLCLTexture::UpdateCLFromGL(cl::CommandQueue &q)
 
 void OpenGLCLTexture::FillCL(cl::CommandQueue &q, float value)
 {
-    if (m_texcl() == nullptr) {
+    if (CLMemory()() == nullptr) {
         return;
     }
-    const cl_float4 colour = {{value, 0.0f, 0.0f, 0.0f}};
     if (m_CopyMode) {
-        q.enqueueFillImage(m_texcl, colour, kOrigin, Region(m_dims));
+        q.enqueueFillBuffer(m_buffercl, value, 0, m_dims[0] * m_dims[1] * sizeof(float));
         MarkWrittenByCL();
         return;
     }
+    const cl_float4 colour = {{value, 0.0f, 0.0f, 0.0f}};
     WithGLObjectsAcquired(q, {m_texcl}, [&]() { q.enqueueFillImage(m_texcl, colour, kOrigin, Region(m_dims)); });
 }

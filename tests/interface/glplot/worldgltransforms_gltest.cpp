@@ -71,7 +71,7 @@ TEST_F(WorldGLTransformTest, TexelsHoldTheTransformedCellCentres)
     ASSERT_NE(t, nullptr);
     ASSERT_FALSE(t->IsGeneric());
     ASSERT_NE(t->GetTextureX(), nullptr);
-    EXPECT_NE(t->GetTextureX()->m_texcl(), nullptr) << "the OpenCL side exists where it can be made";
+    EXPECT_NE(t->GetTextureX()->CLMemory()(), nullptr) << "the OpenCL side exists where it can be made";
     EXPECT_TRUE(t->GetTextureX()->m_IsFrambuffer);
     EXPECT_TRUE(m.m_GLCLTextureList.isEmpty()) << "the manager does not keep them";
 
@@ -116,7 +116,7 @@ TEST_F(WorldGLTransformTest, WithoutAnOpenCLSideTheTexturesAreGLOnly)
     for (OpenGLCLTexture *texture : {t->GetTextureX(), t->GetTextureY()}) {
         ASSERT_NE(texture, nullptr);
         EXPECT_TRUE(glIsTexture(texture->m_texgl));
-        EXPECT_EQ(texture->m_texcl(), nullptr);
+        EXPECT_EQ(texture->CLMemory()(), nullptr);
         EXPECT_TRUE(texture->m_IsFrambuffer);
         int w = 0, h = 0;
         krztest::TextureSize(texture->m_texgl, &w, &h);

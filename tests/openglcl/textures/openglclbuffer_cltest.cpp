@@ -152,15 +152,17 @@ TEST_F(BufferCopyModeTest, SecondAttributeFormCountsHalfTheHostLength)
     velocity.DestroyBufferObject();
 }
 
-TEST_F(BufferCopyModeTest, DestroyWithoutVertexArrayDoesNothing)
+TEST_F(BufferCopyModeTest, DestroyWithoutVertexArrayStillDeletesItsGLBuffer)
 {
     OpenGLCLDataBuffer<float> b;
     Create(b, kN, 1, false);
     const GLuint vbo = b.m_vbo;
     b.DestroyBufferObject();
-    EXPECT_EQ(b.m_vbo, vbo);
-    EXPECT_TRUE(glIsBuffer(vbo));
-    EXPECT_TRUE(b.m_created);
+    EXPECT_EQ(b.m_vbo, 0u);
+    EXPECT_FALSE(glIsBuffer(vbo));
+    EXPECT_FALSE(b.m_created);
+    // A second destroy finds nothing left to delete.
+    b.DestroyBufferObject();
 }
 
 TEST_F(BufferCopyModeTest, DestroyedPairLeavesNoStaleNameInTheSecondBuffer)

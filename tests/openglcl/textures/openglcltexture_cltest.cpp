@@ -46,12 +46,11 @@ protected:
         return out.m_Data;
     }
 
-    // The image read directly, bit for bit.
+    // The OpenCL side (a buffer in copy mode) read directly, bit for bit.
     std::vector<float> ImageRead(OpenGLCLTexture &t)
     {
         std::vector<float> host(t.m_dims[0] * t.m_dims[1]);
-        m_cl.queue.enqueueReadImage(t.m_texcl, CL_TRUE, {0, 0, 0}, {t.m_dims[0], t.m_dims[1], 1}, 0, 0,
-                                    host.data());
+        m_cl.queue.enqueueReadBuffer(t.m_buffercl, CL_TRUE, 0, host.size() * sizeof(float), host.data());
         return host;
     }
 };
@@ -156,11 +155,11 @@ TEST_F(TextureCopyModeTest, FillCLClearsTheImageWithoutTouchingGL)
     t.Destroy();
 }
 
-TEST_F(TextureCopyModeTest, SyncOperationsWithoutAnImageDoNothing)
+TEST_F(TextureCopyModeTest, SyncOperationsWithoutAnOpenCLSideDoNothing)
 {
     OpenGLCLTexture t;
     ASSERT_EQ(t.Create2DRF32(m_cl.context, kW, kH, 2.0f, false, false), 0);
-    EXPECT_EQ(t.m_texcl(), nullptr);
+    EXPECT_EQ(t.CLMemory()(), nullptr);
     t.FillCL(m_cl.queue, 9.0f);
     t.UpdateCLFromGL(m_cl.queue);
     t.UpdateGLFromCL(m_cl.queue);
@@ -253,10 +252,11 @@ TEST_F(TextureCopyModeTest, MapTexturesAgreeInGLAndCL)
     }
 }
 
-TEST_F(TextureCopyModeTest, AMapTooWideForAnImageGives250AndKeepsDimsUnset)
+TEST_F(TextureCopyModeTest, AMapWithoutCellsGives250AndKeepsDimsUnset)
 {
-    MaskedRaster<float> grid(1, 16385, 0.0, 0.0, 1.0);
-    cTMap map(std::move(grid), QString(), "wide", false);
+    // Copy mode makes a buffer of the map's cells, which OpenCL refuses for no cells.
+    MaskedRaster<float> grid(0, 0, 0.0, 0.0, 1.0);
+    cTMap map(std::move(grid), QString(), "empty", false);
     OpenGLCLTexture t;
     testing::internal::CaptureStdout();
     const int result = t.Create2DFromMap(m_cl.context, &map, true, false);
@@ -269,7 +269,6 @@ TEST_F(TextureCopyModeTest, AMapTooWideForAnImageGives250AndKeepsDimsUnset)
     EXPECT_EQ(t.m_dims[1], 0u);
     EXPECT_EQ(t.m_FramebufferName, 0u);
     EXPECT_FALSE(t.m_IsFrambuffer);
-    // The driver refuses a texture this wide too; that error is expected here.
     krztest::TakeGLErrors();
     t.Destroy();
 }

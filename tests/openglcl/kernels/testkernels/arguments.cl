@@ -1,3 +1,5 @@
+#include "model_fields.h"
+
 #pragma OPENCL EXTENSION cl_khr_fp64 : enable
 
 // Arguments placed by index, read back through out.
@@ -9,12 +11,13 @@ __kernel void scalars(__global float* out, int i, float f)
     }
 }
 
-__constant sampler_t nearest = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
-
-__kernel void texel(__global float* out, int x, int y, __read_only image2d_t img)
+// A texture argument is a field: an image, or in copy mode a buffer (model_fields.h).
+__kernel void texel(__global float* out, int x, int y, FIELD_IN(img))
 {
+    const int cols = 37;
+    const int rows = 23;
     if (get_global_id(0) == 0) {
-        out[0] = read_imagef(img, nearest, (int2)(x, y)).x;
+        out[0] = FIELD_READ(img, x, y);
     }
 }
 

@@ -1,20 +1,21 @@
-__constant sampler_t nearest = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
+// Texture arguments are fields: images, or in copy mode buffers (model_fields.h).
+#include "model_fields.h"
 
-__kernel void writecoords(__write_only image2d_t img, int w, int h)
+__kernel void writecoords(FIELD_OUT(img), int cols, int rows)
 {
     const int x = get_global_id(0);
     const int y = get_global_id(1);
-    if (x < w && y < h) {
-        write_imagef(img, (int2)(x, y), (float4)(x + 100 * y, 0.0f, 0.0f, 0.0f));
+    if (x < cols && y < rows) {
+        FIELD_WRITE(img, x, y, x + 100 * y);
     }
 }
 
-__kernel void imagetobuffer(__read_only image2d_t img, __global float* out, int w, int h)
+__kernel void imagetobuffer(FIELD_IN(img), __global float* out, int cols, int rows)
 {
     const int x = get_global_id(0);
     const int y = get_global_id(1);
-    if (x < w && y < h) {
-        out[y * w + x] = read_imagef(img, nearest, (int2)(x, y)).x;
+    if (x < cols && y < rows) {
+        out[y * cols + x] = FIELD_READ(img, x, y);
     }
 }
 
@@ -35,12 +36,14 @@ __kernel void plusone(__global const float* src, __global float* out, int n)
 }
 
 // Reads its read-only image and both read-only buffers, writes the others.
-__kernel void marks(__read_only image2d_t in, __write_only image2d_t out, __global const float* src,
-                    __global float* dst, __constant float* k)
+__kernel void marks(FIELD_IN(in), FIELD_OUT(out), __global const float* src, __global float* dst,
+                    __constant float* k)
 {
+    const int cols = 1;
+    const int rows = 1;
     if (get_global_id(0) == 0 && get_global_id(1) == 0) {
-        const float v = read_imagef(in, nearest, (int2)(0, 0)).x + src[0] + k[0];
+        const float v = FIELD_READ(in, 0, 0) + src[0] + k[0];
         dst[0] = v;
-        write_imagef(out, (int2)(0, 0), (float4)(v, 0.0f, 0.0f, 0.0f));
+        FIELD_WRITE(out, 0, 0, v);
     }
 }

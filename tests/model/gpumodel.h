@@ -1,0 +1,83 @@
+#pragma once
+
+// Runs set up on the GPU from a synthetic map folder (the tilted catchment: missing cells, the
+// top-left one among them, and 373 valid cells), for the tests of kernel binding, textures and
+// particle buffers, and helpers that read the kernels' fields back.
+
+#include "model/catchment.h"
+#include "model/model.h"
+#include "openglcl/kernels/openclprogram.h"
+#include "openglcl/openglclmanager.h"
+#include "openglcl/textures/openglclbuffer.h"
+#include "openglcl/textures/openglcltexture.h"
+#include "spatial/geo/raster/ctmap.h"
+
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace krztest {
+
+// The model with its protected clean-up open to the tests.
+class GPUModel : public KRZModel
+{
+public:
+    using KRZModel::KRZModel;
+    using KRZModel::ModelRunDeleteData;
+};
+
+// Every process switch of the options, on for the short names in `text` ("H+SS+SF"), off
+// otherwise: I infiltration, H hydrology, GW groundwater, E erosion, L loose material, SS slope
+// stability, SF slope failure, IS initial solids, PS material points, Seismic, W initial water,
+// MS "Limit Memory Usage", CH channel.
+inline QList<QPair<QString, QString>> SwitchOptions(const std::string &text)
+{
+    const std::map<QString, QString> names = {
+        {"I", "Include Infiltration"},          {"H", "Include Hydrology"},
+        {"GW", "Include GroundWater Flow"},     {"E", "Include Erosion"},
+        {"L", "Include Loose Material Layer"},  {"SS", "Include Slope Stability"},
+        {"SF", "Include Slope Failure"},        {"IS", "Include Initial Solids"},
+        {"PS", "Use Material Point Method"},    {"Seismic", "Include Seismic Trigger"},
+        {"W", "Include Initial Water"},         {"MS", "Limit Memory Usage"},
+        {"CH", "Include Channel"}};
+    const QStringList on = QString::fromStdString(text).split('+', Qt::SkipEmptyParts);
+    QList<QPair<QString, QString>> options;
+    for (const auto &n : names) {
+        options.append(qMakePair(n.second, QString(on.contains(n.first) ? "1" : "0")));
+    }
+    options.append(qMakePair(QString("End Time"), QString("0")));
+    return options;
+}
+
+// The OpenCL side of a texture (its buffer in copy mode) as bit patterns.
+inline std::vector<uint32_t> FieldBits(OpenGLCLManager *m, OpenGLCLTexture *t)
+{
+    std::vector<float> host(t->m_dims[0] * t->m_dims[1]);
+    t->ReadCL(m->q, host.data());
+    std::vector<uint32_t> bits(host.size());
+    std::memcpy(bits.data(), host.data(), host.size() * sizeof(float));
+    return bits;
+}
+
+// The bit patterns of a map's cells.
+inline std::vector<uint32_t> MapBits(const cTMap *map)
+{
+    std::vector<uint32_t> bits(static_cast<size_t>(map->nrRows()) * static_cast<size_t>(map->nrCols()));
+    std::memcpy(bits.data(), map->data.data(), bits.size() * sizeof(float));
+    return bits;
+}
+
+// The number of arguments a kernel object holds.
+inline int ArgumentCount(const OpenCLProgram *p)
+{
+    return p->argumentlist_buffer.size() + p->argumentlist_texture.size() + p->argumentlist_float.size() +
+           p->argumentlist_int.size() + p->argumentlist_double.size();
+}
+
+} // namespace krztest
