@@ -26,6 +26,7 @@
 #include "interface/widgets/labeledwidget.h"
 #include "interface/widgets/okcancelrow.h"
 #include "interface/widgets/tablemodel.h"
+#include "interface/widgets/tableplot.h"
 #include "io/table/matrixtable.h"
 #include "scripting/scriptengine.h"
 #include "scripting/scriptmanager.h"
@@ -393,7 +394,10 @@ void LayerInfoWidget::calculate()
 
 void LayerInfoWidget::plot()
 {
-    // The plot window is not part of the program yet.
+    // The window plots a copy of its own and keeps no tie to this dialog; it goes when closed.
+    auto *plotter = new TablePlotter(mt, true, false);
+    plotter->setAttribute(Qt::WA_DeleteOnClose);
+    plotter->show();
 }
 
 void LayerInfoWidget::onOkClicked() { accept(); }

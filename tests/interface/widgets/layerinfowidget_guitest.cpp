@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QToolButton>
 
 #include "interface/widgets/tablemodel.h"
+#include "interface/widgets/tableplot.h"
 #include "io/table/matrixtable.h"
 #include "support/modaldialog.h"
 #include "support/scriptruntime.h"
@@ -213,6 +216,33 @@ TEST(TableEditor, SaveWritesTheCellsOrShowsTheFailure)
     EXPECT_EQ(w->m_UnsavedLabel->text(), QString("Unsaved changes"));
     EXPECT_TRUE(w->m_HasChanges);
     EXPECT_EQ(w->m_FileLabel->text(), QString());
+}
+
+TEST(TableEditor, PlotOpensAWindowOnACopy)
+{
+    auto t = Table(3, 2);
+    std::unique_ptr<LayerInfoWidget> w(Editor(t.get()));
+    w->plot();
+    TablePlotter *plotter = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<TablePlotter *>(top)) {
+            plotter = p;
+        }
+    }
+    ASSERT_NE(plotter, nullptr);
+    EXPECT_TRUE(plotter->isVisible());
+    EXPECT_EQ(plotter->parent(), nullptr);
+    ASSERT_EQ(plotter->m_Data.size(), 1);
+    MatrixTable *plotted = plotter->m_Data.at(0);
+    EXPECT_NE(plotted, t.get());
+    EXPECT_EQ(Rows(*plotted), Rows(*t));
+    plotted->SetValue(0, 0, QString("changed"));
+    EXPECT_EQ(t->GetValueStringQ(0, 0), QString("r0c0"));
+    // The window outlives nothing of the dialog: closing it frees it.
+    QPointer<TablePlotter> gone(plotter);
+    plotter->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
 }
 
 TEST(TableEditor, CalculationRunsTheLineOnTheTable)
