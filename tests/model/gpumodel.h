@@ -6,11 +6,19 @@
 
 #include "model/catchment.h"
 #include "model/model.h"
+#include "model/parameters/parametermanager.h"
+#include "openglcl/managertest.h"
+#include "support/cltest.h"
 #include "openglcl/kernels/openclprogram.h"
 #include "openglcl/openglclmanager.h"
 #include "openglcl/textures/openglclbuffer.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <gtest/gtest.h>
 
 #include <QPair>
 #include <QString>
@@ -19,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +39,45 @@ class GPUModel : public KRZModel
 public:
     using KRZModel::KRZModel;
     using KRZModel::ModelRunDeleteData;
+};
+
+// A manager for the whole suite (its context current on the test thread), and a model for each
+// test whose run data are freed afterwards.
+class GPUModelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        UseBuildTreeKernelCache();
+        s_m = StartManager();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_m;
+        s_m = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(s_m->window);
+        m_model = std::make_unique<GPUModel>(s_m, &m_parameters);
+        m_model->m_KernelDir = BinDir() + "/kernels/";
+        TakeLog();
+    }
+    void TearDown() override
+    {
+        if (m_model) {
+            m_model->ModelRunDeleteData();
+        }
+        m_model.reset();
+    }
+
+    // Kernels built, maps loaded from the catchment with these switches, GPU data set up.
+    void SetUpRun(const Catchment &catchment, const std::string &switches);
+
+    static inline OpenGLCLManager *s_m = nullptr;
+    ParameterManager m_parameters;
+    std::unique_ptr<GPUModel> m_model;
 };
 
 // Every process switch of the options, on for the short names in `text` ("H+SS+SF"), off
@@ -53,6 +101,14 @@ inline QList<QPair<QString, QString>> SwitchOptions(const std::string &text)
     }
     options.append(qMakePair(QString("End Time"), QString("0")));
     return options;
+}
+
+inline void GPUModelTest::SetUpRun(const Catchment &catchment, const std::string &switches)
+{
+    m_model->m_Options = catchment.Options(SwitchOptions(switches));
+    m_model->ModelRunCompileCode();
+    m_model->ModelRunLoadData();
+    m_model->ModelRunInitialize();
 }
 
 // The OpenCL side of a texture (its buffer in copy mode) as bit patterns.

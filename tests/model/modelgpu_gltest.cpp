@@ -32,62 +32,33 @@ namespace {
 using krztest::Catchment;
 using krztest::GPUModel;
 
-class ModelGPU : public ::testing::Test
+class ModelGPU : public krztest::GPUModelTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        krztest::UseBuildTreeKernelCache();
-        s_m = krztest::StartManager();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_m;
-        s_m = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(s_m->window);
-        m_model = std::make_unique<GPUModel>(s_m, &m_parameters);
-        m_model->m_KernelDir = krztest::BinDir() + "/kernels/";
+        GPUModelTest::SetUp();
         // The initial water is missing wherever the DEM is.
         m_catchment.WriteMap(m_catchment.m_Table.GetParameterValueString("Initial Fluid Height"), [](int r, int c) {
-            return (r == 0 && c == 0) || (r == 24 && c == 14) ? krztest::MissingCell() : 0.25f;
+            return Missing(r, c) ? krztest::MissingCell() : 0.25f;
         });
-        krztest::TakeLog();
-    }
-    void TearDown() override
-    {
-        if (m_model) {
-            m_model->ModelRunDeleteData();
-        }
-        m_model.reset();
     }
 
     static bool Missing(int r, int c) { return (r == 0 && c == 0) || (r == 24 && c == 14); }
 
-    // Kernels built, maps loaded, GPU data set up; false when set-up throws 1.
+    // False when set-up refuses the run (throws 1).
     bool SetUpRun(const std::string &switches)
     {
-        m_model->m_Options = m_catchment.Options(krztest::SwitchOptions(switches));
-        m_model->ModelRunCompileCode();
         try {
-            m_model->ModelRunLoadData();
-            m_model->ModelRunInitialize();
+            GPUModelTest::SetUpRun(m_catchment, switches);
         } catch (int) {
             return false;
         }
         return true;
     }
 
-    static OpenGLCLManager *s_m;
     Catchment m_catchment;
-    ParameterManager m_parameters;
-    std::unique_ptr<GPUModel> m_model;
 };
-
-OpenGLCLManager *ModelGPU::s_m = nullptr;
 
 struct BindingRow
 {

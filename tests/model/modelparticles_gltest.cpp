@@ -32,44 +32,10 @@ TEST(ParticleCapacity, IsThePowerOfTwoAboveTheCount)
     }
 }
 
-class ModelParticles : public ::testing::Test
+// Five particles per cell size of solids (the model's default factor).
+class ModelParticles : public krztest::GPUModelTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        krztest::UseBuildTreeKernelCache();
-        s_m = krztest::StartManager();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_m;
-        s_m = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(s_m->window);
-        m_model = std::make_unique<GPUModel>(s_m, &m_parameters);
-        m_model->m_KernelDir = krztest::BinDir() + "/kernels/";
-        krztest::TakeLog();
-    }
-    void TearDown() override
-    {
-        if (m_model) {
-            m_model->ModelRunDeleteData();
-        }
-        m_model.reset();
-    }
-
-    void SetUpRun(Catchment &catchment, const std::string &switches)
-    {
-        m_model->m_Options = catchment.Options(krztest::SwitchOptions(switches));
-        m_model->ModelRunCompileCode();
-        m_model->ModelRunLoadData();
-        m_model->ModelRunInitialize();
-        m_model->factor_particle = 5.0f;
-    }
-
     // The GPU side of a float buffer.
     static std::vector<float> GPU(OpenGLCLDataBuffer<float> *b)
     {
@@ -111,12 +77,7 @@ protected:
         }
     }
 
-    static OpenGLCLManager *s_m;
-    ParameterManager m_parameters;
-    std::unique_ptr<GPUModel> m_model;
 };
-
-OpenGLCLManager *ModelParticles::s_m = nullptr;
 
 TEST_F(ModelParticles, WithoutInitialSolidsTheBuffersHoldFivePercentOfTheCellsAndNoParticle)
 {
