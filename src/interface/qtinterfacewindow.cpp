@@ -3,14 +3,30 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QMenu>
+#include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/error/krzerror.h"
 #include "interface/console/consoletool.h"
 #include "interface/glplot/worldwindow.h"
 #include "interface/mapview/mapviewtool.h"
+#include "interface/modeltool.h"
+#include "interface/widgets/device/devicewidget.h"
+
+QTInterfaceWindow::QTInterfaceWindow() : ModelControls(this, "Select a directory")
+{
+    ModelControls::m_ModelData = &m_ModelData;
+}
+
+QTInterfaceWindow::~QTInterfaceWindow()
+{
+    FreeOutletSeries(&m_ModelData);
+}
 
 int QTInterfaceWindow::Create(ParameterManager *pm, KRZModel *m, ScriptManager *sm, WorldWindow *window)
 {
@@ -35,6 +51,8 @@ int QTInterfaceWindow::Create(ParameterManager *pm, KRZModel *m, ScriptManager *
     mainLayout->setSpacing(0);
     mainLayout->addWidget(m_ParameterWidget);
 
+    LoadIcons();
+
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setWindowTitle("Trevalune 2.0alpha");
     setMinimumWidth(800);
@@ -48,14 +66,90 @@ int QTInterfaceWindow::Create(ParameterManager *pm, KRZModel *m, ScriptManager *
     TabWidget = new QTabWidget();
     m_Layout->addWidget(TabWidget);
 
-    m_MapViewTool = new MapViewTool(this);
+    auto *options = new QToolButton();
+    options->setText("Options");
+    options->setPopupMode(QToolButton::MenuButtonPopup);
+    // No shortcut: the model tool's "&New" has the New sequence, and two actions on one
+    // sequence make Qt trigger neither.
+    auto *device = new QAction("&Device", this);
+    device->setStatusTip("GPU device");
+    connect(device, SIGNAL(triggered()), this, SLOT(Device()));
+    options->addAction(device);
+    TabWidget->setCornerWidget(options, Qt::TopRightCorner);
+
+    m_MapViewTool = new MapViewTool(m_Model, &m_ModelData, m_WorldWindow, TabWidget, this);
     TabWidget->addTab(m_MapViewTool, "Map View");
-    m_ModelTool = new QWidget(this);
+    m_ModelTool = new ModelTool(m_Model, &m_ModelData, m_MapViewTool, m_ParameterManager, this);
     TabWidget->addTab(m_ModelTool, "KRZ Model");
     m_ConsoleTool = new ConsoleTool(this, m_ScriptManager);
     TabWidget->addTab(m_ConsoleTool, "Console");
 
+    SetRunFilePaths();
     return 0;
+}
+
+void QTInterfaceWindow::CreateParameterWidgets()
+{
+    auto *tabs = new QTabWidget();
+    TabWidget->addTab(tabs, "KRZ Model");
+    BuildParameterPanel(tabs);
+}
+
+bool QTInterfaceWindow::OnFileOpenRequest(QString filepath, int type)
+{
+    // The layers of a file are made by the map layers' builders, which this build does not have
+    // yet; the answer already follows the file's name.
+    if (type == 1) {
+        return true;
+    }
+    if (type != 0 || filepath.length() < 4) {
+        return false;
+    }
+    static const QStringList known = {".map", ".tif", ".asc", ".shp", ".kml", ".las", ".run"};
+    return known.contains(filepath.right(4));
+}
+
+void QTInterfaceWindow::Device()
+{
+    try {
+        auto *dialog = new DeviceWidget(m_WorldWindow->m_OpenGLCLManager);
+        dialog->show();
+    } catch (int) {
+        // The dialog has logged why it could not list the devices; the program goes on.
+    }
+}
+
+void QTInterfaceWindow::ToggleTheme()
+{
+    if (m_darkui) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    } else {
+        const QColor grey(127, 127, 127);
+        const QColor blue(42, 130, 218);
+        QPalette p;
+        p.setColor(QPalette::Window, QColor(53, 53, 53));
+        p.setColor(QPalette::WindowText, Qt::white);
+        p.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+        p.setColor(QPalette::Base, QColor(42, 42, 42));
+        p.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
+        p.setColor(QPalette::ToolTipBase, Qt::white);
+        p.setColor(QPalette::ToolTipText, Qt::white);
+        p.setColor(QPalette::Text, Qt::white);
+        p.setColor(QPalette::Disabled, QPalette::Text, grey);
+        p.setColor(QPalette::Dark, QColor(35, 35, 35));
+        p.setColor(QPalette::Shadow, QColor(20, 20, 20));
+        p.setColor(QPalette::Button, QColor(53, 53, 53));
+        p.setColor(QPalette::ButtonText, Qt::white);
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
+        p.setColor(QPalette::BrightText, Qt::red);
+        p.setColor(QPalette::Link, blue);
+        p.setColor(QPalette::Highlight, blue);
+        p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(80, 80, 80));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        p.setColor(QPalette::Disabled, QPalette::HighlightedText, grey);
+        QApplication::setPalette(p);
+    }
+    m_darkui = !m_darkui;
 }
 
 void QTInterfaceWindow::closeEvent(QCloseEvent *event)
@@ -65,3 +159,5 @@ void QTInterfaceWindow::closeEvent(QCloseEvent *event)
     }
     event->ignore();
 }
+
+void QTInterfaceWindow::contextMenuEvent(QContextMenuEvent *) {}

@@ -68,10 +68,13 @@ inline std::shared_ptr<bool> AnswerTextInput(QString text, bool accept)
     });
 }
 
-// The file dialog chooses `path`; an empty path cancels it.
-inline std::shared_ptr<bool> AnswerFileDialog(QString path)
+// The file dialog chooses `path`; an empty path cancels it. `title`, when given, receives its caption.
+inline std::shared_ptr<bool> AnswerFileDialog(QString path, std::shared_ptr<QString> title = nullptr)
 {
-    return WhenModal<QFileDialog>([path](QFileDialog *d) {
+    return WhenModal<QFileDialog>([path, title](QFileDialog *d) {
+        if (title != nullptr) {
+            *title = d->windowTitle();
+        }
         if (path.isEmpty()) {
             d->reject();
             return;

@@ -490,6 +490,13 @@ RasterBandStats BandStats(GDALRasterBand &band, int index)
 
 } // namespace
 
+bool rasterCanBeOpenedForReading(const QString &path)
+{
+    const DatasetPtr ds(static_cast<GDALDataset *>(
+        GDALOpenEx(GDALPath(path).constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+    return ds != nullptr;
+}
+
 cTMap readRaster(const QString &path)
 {
     const bool ldd = IsLDDFile(path);

@@ -27,6 +27,8 @@ QList<RasterBandStats> readRasterListStats(const QString &path);
 // -1 for x0, y0, width or height takes the whole band in that direction; the
 // window is resampled to the map's size.
 void readRasterPixels(const QString &path, cTMap *map, int x0, int y0, int width, int height, int band);
+// Whether GDAL opens the file read-only as a raster; it is closed again at once.
+bool rasterCanBeOpenedForReading(const QString &path);
 // A 0 x 0 map when the bytes hold no readable raster. GUI thread only.
 cTMap GetRasterFromQByteArrayGTIFF(QByteArray *data);
 
