@@ -249,12 +249,12 @@ TEST_F(RasterProvider, FromMaps)
          "error in adding maps: Zero bands in map add request!"},
         {"no steps", [] { return QList<QList<cTMap *>>{}; }, false,
          "error in adding maps: Zero bands in map add request!"},
-        {"pair of three", [] { return QList<QList<cTMap *>>{{FilledMap(2, 2, 1), FilledMap(2, 2, 1), FilledMap(2, 2, 1)}}; },
-         true, "error in adding maps: Duo map does not have 2 bands!"},
+        {"pair of three",
+         [] { return QList<QList<cTMap *>>{{FilledMap(2, 2, 1), FilledMap(2, 2, 1), FilledMap(2, 2, 1)}}; }, true, "error in adding maps: Duo map does not have 2 bands!"},
         {"unequal sizes", [] { return QList<QList<cTMap *>>{{FilledMap(2, 2, 1), FilledMap(3, 2, 1)}}; }, false,
          "error in adding maps: Timeseries are not all of equal raster size!"},
-        {"unequal band counts", [] { return QList<QList<cTMap *>>{{FilledMap(2, 2, 1)}, {FilledMap(2, 2, 1), FilledMap(2, 2, 1)}}; },
-         false, "error in adding maps: Timeseries are not all of equal band count!"},
+        {"unequal band counts",
+         [] { return QList<QList<cTMap *>>{{FilledMap(2, 2, 1)}, {FilledMap(2, 2, 1), FilledMap(2, 2, 1)}}; }, false, "error in adding maps: Timeseries are not all of equal band count!"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
