@@ -468,7 +468,10 @@ QList<QString> VisualScriptingTool::ConvertToScript()
         if (g.faulty != nullptr) {
             // Around the faulty node, in scene coordinates.
             const QRectF r = g.faulty->nodeGraphicsObject().sceneBoundingRect();
-            m_FlowView->fitInView(QRectF(r.topLeft(), r.size() * 3), Qt::KeepAspectRatioByExpanding);
+            const QRectF around(r.topLeft(), r.size() * 3);
+            // The view keeps a scene rectangle of its own: it must reach the node.
+            m_FlowView->setSceneRect(m_FlowView->sceneRect().united(around));
+            m_FlowView->fitInView(around, Qt::KeepAspectRatioByExpanding);
         }
         emit int_emit_show_temporary_dialog();
         return g.lines;
