@@ -71,7 +71,6 @@ public:
         Model<BoolSourceModel>(n)->m_ValueEdit->setChecked(v);
         return n;
     }
-    // The node now holding the old one's place after a deferred reset.
     Node *NodeNamed(const QString &name)
     {
         for (Node *n : tool->NodeOrder()) {
@@ -81,15 +80,38 @@ public:
         }
         return nullptr;
     }
+    // The node that took the old one's place once the deferred reset has run.
     Node &Replaced(const QString &name)
     {
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        Node *n = NodeNamed(name);
-        if (n == nullptr) {
-            throw std::runtime_error("node not found");
+        Node *n = tool->NodeOrder().empty() ? nullptr : tool->NodeOrder().back();
+        if (n == nullptr || n->nodeDataModel()->name() != name) {
+            throw std::runtime_error("node not replaced");
         }
         return *n;
+    }
+    // A "Loop" or "While" with one loop variable of the type at index type, made as a user does.
+    Node &LoopWith(const QString &kind, int type)
+    {
+        Node &l0 = Place(kind);
+        static_cast<LoopNodeModel *>(l0.nodeDataModel())->embeddedWidget()->findChildren<QToolButton *>().first()->pressed();
+        Node &l1 = Replaced(kind);
+        static_cast<LoopNodeModel *>(l1.nodeDataModel())->embeddedWidget()->findChild<QComboBox *>()->setCurrentIndex(type);
+        return Replaced(kind);
+    }
+    // A "While" on a bool that its body keeps true; the body's AND node in andNode.
+    Node &KeptTrueWhile(Node **andNode)
+    {
+        Node &w = LoopWith("While", 8);
+        Node &start = BoolSource(true);
+        Node &keep = BoolSource(true);
+        *andNode = &Place("bool & bool (AND)");
+        Join(start, 0, w, 0);
+        Join(w, 1, **andNode, 0);
+        Join(keep, 0, **andNode, 1);
+        Join(**andNode, 0, w, 1);
+        Join(w, 1, w, 2);
+        return w;
     }
     void Print(Node &value, const QString &type)
     {
@@ -166,13 +188,8 @@ TEST_F(VisualScripting, MultiplyGraphRunsAndPrints)
 
 TEST_F(VisualScripting, LoopGraphRunsAndPrints)
 {
-    Node &loop0 = Place("Loop");
-    Model<LoopFunctionModel>(loop0)->embeddedWidget()->findChildren<QToolButton *>().first()->pressed();
-    Node &loop1 = Replaced("Loop");
-    ASSERT_NE(&loop0, &loop1);
-    auto *combo = Model<LoopFunctionModel>(loop1)->embeddedWidget()->findChild<QComboBox *>();
-    combo->setCurrentIndex(11);
-    Node &loop = Replaced("Loop");
+    Node &loop = LoopWith("Loop", 11);
+    ASSERT_EQ(tool->NodeOrder().size(), 1u);
     ASSERT_EQ(loop.nodeDataModel()->portCaption(PortType::In, 0), "In (int)");
 
     Node &start = IntSource(0);
@@ -272,19 +289,8 @@ TEST_F(VisualScripting, EmptySceneAndVariablesOnly)
 
 TEST_F(VisualScripting, WhileConditionFromItsOwnInnerOutput)
 {
-    Node &w0 = Place("While");
-    Model<WhileFunctionModel>(w0)->embeddedWidget()->findChildren<QToolButton *>().first()->pressed();
-    Node &w1 = Replaced("While");
-    Model<WhileFunctionModel>(w1)->embeddedWidget()->findChild<QComboBox *>()->setCurrentIndex(8);
-    Node &w = Replaced("While");
-    Node &start = BoolSource(true);
-    Node &keep = BoolSource(true);
-    Node &andNode = Place("bool & bool (AND)");
-    Join(start, 0, w, 0);
-    Join(w, 1, andNode, 0);
-    Join(keep, 0, andNode, 1);
-    Join(andNode, 0, w, 1);
-    Join(w, 1, w, 2);
+    Node *andNode = nullptr;
+    KeptTrueWhile(&andNode);
     ASSERT_TRUE(Compile());
     EXPECT_EQ(CalculationLines(),
               QStringList({"bool var_0=true;", "bool var_1=true;", "bool var_2 = var_0;", "", "while(var_2)", "{", "",
@@ -309,13 +315,7 @@ TEST_F(VisualScripting, FailedConversionsLeaveNoCode)
          "ERROR node input missing"},
         {"diamond in a loop body",
          [](VisualScripting *t) {
-             Node &l0 = t->Place("Loop");
-             t->Model<LoopFunctionModel>(l0)->embeddedWidget()->findChildren<QToolButton *>().first()->pressed();
-             QCoreApplication::processEvents();
-             Node &l1 = *t->tool->NodeOrder().back();
-             t->Model<LoopFunctionModel>(l1)->embeddedWidget()->findChild<QComboBox *>()->setCurrentIndex(11);
-             QCoreApplication::processEvents();
-             Node &loop = *t->tool->NodeOrder().back();
+             Node &loop = t->LoopWith("Loop", 11);
              Node &a = t->Place("int + int (Add)");
              Node &b = t->Place("int + int (Add)");
              Node &c = t->Place("int + int (Add)");
@@ -636,20 +636,8 @@ TEST_F(VisualScripting, SceneChangesDropTheGeneratedLines)
 
 TEST_F(VisualScripting, PauseResumeAndStopAWhileLoop)
 {
-    Node &w0 = Place("While");
-    Model<WhileFunctionModel>(w0)->embeddedWidget()->findChildren<QToolButton *>().first()->pressed();
-    Node &w1 = Replaced("While");
-    Model<WhileFunctionModel>(w1)->embeddedWidget()->findChild<QComboBox *>()->setCurrentIndex(8);
-    Node &w = Replaced("While");
-    Node &start = BoolSource(true);
-    Node &keep = BoolSource(true);
-    Node &andNode = Place("bool & bool (AND)");
-    Join(start, 0, w, 0);
-    Join(w, 1, andNode, 0);
-    Join(keep, 0, andNode, 1);
-    Join(andNode, 0, w, 1);
-    Join(w, 1, w, 2);
-    Print(w, "bool");
+    Node *andNode = nullptr;
+    Print(KeptTrueWhile(&andNode), "bool");
     ASSERT_TRUE(Compile());
     tool->runAction->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !tool->runAction->isEnabled() && tool->pauseAction->isEnabled(); }));
@@ -677,7 +665,7 @@ TEST_F(VisualScripting, PauseResumeAndStopAWhileLoop)
     EXPECT_TRUE(WaitUntil([&] { return tool->PopupMessage() == "Stopped script execution"; }));
     QTest::qWait(200);
     EXPECT_EQ(NodeNamed("print(string)")->nodeDataModel()->validationMessage(), "");
-    EXPECT_EQ(andNode.nodeDataModel()->validationMessage(), "Done");
+    EXPECT_EQ(andNode->nodeDataModel()->validationMessage(), "Done");
 }
 
 TEST_F(VisualScripting, CompileErrorIsLogged)
@@ -747,15 +735,8 @@ TEST_F(VisualScripting, SaveLoadAndSaveAs)
 
 TEST_F(VisualScripting, DestroyedWhileRunning)
 {
-    Node &w0 = Place("While");
-    Model<WhileFunctionModel>(w0)->embeddedWidget()->findChildren<QToolButton *>().first()->pressed();
-    Node &w1 = Replaced("While");
-    Model<WhileFunctionModel>(w1)->embeddedWidget()->findChild<QComboBox *>()->setCurrentIndex(8);
-    Node &w = Replaced("While");
-    Node &start = BoolSource(true);
-    Join(start, 0, w, 0);
-    Join(w, 1, w, 1);
-    Join(w, 1, w, 2);
+    Node *andNode = nullptr;
+    KeptTrueWhile(&andNode);
     ASSERT_TRUE(Compile());
     tool->runAction->trigger();
     ASSERT_TRUE(WaitUntil([&] { return tool->RunControl().IsRunning(); }));
@@ -868,4 +849,32 @@ TEST_F(VisualScripting, NodePlacedFromTheViewMenu)
     QMutexLocker lock(&tool->m_LineInfoMutex);
     EXPECT_TRUE(tool->m_Codes.isEmpty());
     EXPECT_TRUE(tool->m_CodeLineNodes.isEmpty());
+}
+
+TEST_F(VisualScripting, NestedLoopFedFromTheInnerOutputWaitsForItsLoop)
+{
+    // The inner loop comes first in the node order.
+    Node *inner = &LoopWith("Loop", 11);
+    Node *outer = &LoopWith("Loop", 11);
+    Node &start = IntSource(0);
+    Node &count = IntSource(3);
+    Join(start, 0, *outer, 0);
+    Join(count, 0, *outer, 2);
+    Join(*outer, 1, *inner, 0);
+    Join(count, 0, *inner, 2);
+    Join(*inner, 1, *inner, 1);
+    Join(*inner, 0, *outer, 1);
+    ASSERT_TRUE(Compile()) << tool->PopupMessage().toStdString();
+    QMutexLocker lock(&tool->m_LineInfoMutex);
+    int firstFor = -1;
+    for (int i = 0; i < tool->m_Codes.size() && firstFor < 0; i++) {
+        if (tool->m_Codes.at(i).startsWith("for(")) {
+            firstFor = i;
+        }
+    }
+    ASSERT_GE(firstFor, 0);
+    EXPECT_EQ(tool->m_CodeLineNodes.at(firstFor), outer);
+    for (const QString &line : tool->m_Codes) {
+        EXPECT_FALSE(line.endsWith(" = ;")) << krztest::Joined(QStringList(tool->m_Codes));
+    }
 }
