@@ -51,7 +51,7 @@ public:
         }
         Node &n = tool->m_Scene->createNode(std::move(m));
         const int k = int(tool->NodeOrder().size()) - 1;
-        tool->m_Scene->setNodePosition(n, QPointF(260 * (k % 4), 200 * (k / 4)));
+        tool->m_Scene->setNodePosition(n, QPointF(340 * (k % 4), 280 * (k / 4)));
         return n;
     }
     void Join(Node &out, int outPort, Node &in, int inPort)
@@ -213,6 +213,9 @@ TEST_F(VisualScripting, LoopGraphRunsAndPrints)
     ExpectAllDone();
 
     tool->findChild<Spoiler *>()->findChild<QToolButton *>()->click();
+    const QRectF all = tool->m_Scene->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    tool->m_FlowView->setSceneRect(tool->m_FlowView->sceneRect().united(all));
+    tool->m_FlowView->fitInView(all, Qt::KeepAspectRatio);
     QTest::qWait(500);
     tool->grab().save(QString(KRZ_TEST_BIN_DIR) + "/visualscripting_loop.png");
 }
