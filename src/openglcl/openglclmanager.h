@@ -246,6 +246,10 @@ public:
     void CopyTextureToMap(GLuint texture, cTMap *map);
     void CopyTextureToMap(OpenGLCLMSAARenderTarget *target, cTMap *map);
 
+    // The copy program over m_Quad with texture on unit 0 and the identity
+    // matrix, into the bound framebuffer (GL context current).
+    void DrawWithCopyProgram(GLuint texture);
+
     void DeleteMGLCLModelObjects();
     void DeleteMGLCLObjects();
 
@@ -281,8 +285,6 @@ private:
     void CreateMSAABuffer(int width, int height);
     void CallFrameCallback(const std::function<void()> &callback);
     void DrawTextureToWindow(GLuint texture, int width, int height);
-    // The copy program over m_Quad with texture on unit 0, into the bound framebuffer.
-    void DrawWithCopyProgram(GLuint texture);
     void ReadTextureLevel0(GLuint texture, int texWidth, int texHeight, cTMap *map);
 
     QMutex m_SizeMutex;

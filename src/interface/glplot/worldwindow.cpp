@@ -62,13 +62,16 @@ WorldWindow::~WorldWindow()
     delete m_3DScreenPosX;
     delete m_3DScreenPosY;
     delete m_3DScreenPosZ;
+    qDeleteAll(m_2D3DRenderCTargets);
+    qDeleteAll(m_2D3DRenderDTargets);
+    delete m_3DLayerRenderTargetC;
+    delete m_3DLayerRenderTargetD;
+    delete m_3DRenderTarget;
+    delete m_TDRenderTarget;
     delete m_LayerRegistry;
 }
 
 void WorldWindow::SetModel(KRZModel *model) { m_Model = model; }
-
-// The frame driver comes with the drawing passes.
-void WorldWindow::Draw() {}
 
 void WorldWindow::SignalClose() { m_OpenGLCLManager->SetWindowShouldClose(); }
 

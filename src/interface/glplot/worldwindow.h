@@ -25,6 +25,8 @@ class GL3DCameraController;
 class GL3DElevationProvider;
 class KRZModel;
 class OpenGLCLMSAARenderTarget;
+class OpenGLCLTexture;
+class QImage;
 class UIGeoLayer;
 class UILayer;
 class UILayerEditor;
@@ -80,8 +82,46 @@ public:
     ~WorldWindow() override;
 
     void SetModel(KRZModel *model);
-    // The second frame callback (render thread, GL context current, both GL locks held).
+    // The second frame callback (render thread, GL context current, both GL
+    // locks held): brings the stack up to date and draws it in 2D or 3D.
     void Draw();
+    // Frame time from the clock reading now (ns) and m_timeold: m_GLDT is the
+    // step, at least 1e-5 s (1e-5 on the first frame); m_GLT grows by it from
+    // the second frame on.
+    void AdvanceFrameClock(qint64 now);
+
+    // Renders the 2D map of s off screen (any thread but the render loop's,
+    // which it holds off). A new image owned by the caller, 24-bit RGB, top
+    // row first; a null image, after a level-0 message, when no render
+    // target of that size can be made.
+    QImage *DoExternalDraw(GeoWindowState s);
+
+    // 2D passes (GL context current, both GL locks held); a null glt means
+    // m_TransformManager.
+    void DrawToFrameBuffer2D(GeoWindowState s, WorldGLTransformManager *glt);
+    void DrawToFrameBuffer2DElevation(GeoWindowState s, WorldGLTransformManager *glt);
+    void DrawGeoLayers2DColor(GeoWindowState s, WorldGLTransformManager *glt);
+    void DrawUILayers(GeoWindowState s, WorldGLTransformManager *glt);
+    void DrawGeoLayers2DElevation(GeoWindowState s, WorldGLTransformManager *glt);
+    // 3D passes (render thread, inside the frame).
+    void DrawToFrameBuffer3D(GeoWindowState s);
+    // Renders the three detail levels and records them in *s.
+    void DrawColoredTerrain3D(GeoWindowState *s);
+    void DrawBaseLayers3D(GeoWindowState s);
+    void Draw3DObjects(GeoWindowState s);
+    void Draw3DPost(GeoWindowState s);
+
+    // Model layers over a display map and its texture (the duo form: two
+    // bands); neither map nor texture is owned.
+    UIGeoLayer *GetUIModelRasterLayer(cTMap *map, OpenGLCLTexture *texture, QString name, QString file,
+                                      bool native);
+    UIGeoLayer *GetUIModelDuoRasterLayer(cTMap *map1, OpenGLCLTexture *texture1, cTMap *map2,
+                                         OpenGLCLTexture *texture2, QString name, QString file, bool native);
+    // Render thread, model's UILayerRemoveMutex held, layer lock not held.
+    // Add builds the layers of the model's display data and remembers them;
+    // Remove takes those and every model layer out, each after its OnDestroy.
+    void AddNativeUILayers();
+    void RemoveNativeUILayers();
     // Flags the GLFW window to close; the render loop then ends the pass.
     void SignalClose();
 
@@ -230,6 +270,9 @@ public:
 
     OpenGLCLManager *m_OpenGLCLManager = nullptr;
     KRZModel *m_Model = nullptr;
+    // What AddNativeUILayers added and RemoveNativeUILayers has not taken out
+    // yet; guarded by the layer lock.
+    QList<UILayer *> m_NativeModelLayers;
     // Owned.
     UILayerTypeRegistry *m_LayerRegistry = nullptr;
     // Scene elements of types this build cannot restore, kept unchanged so
@@ -260,4 +303,21 @@ private:
     // The left shift key is held now (the manager's key table).
     bool ShiftHeld();
     void EmitIf(bool emitsignal);
+    // Not flagged for removal, existing, drawn, no elevation style, not hill
+    // shade, with a legend that is switched on.
+    static bool IsLegendReady(const UILayer *l);
+    // Frame steps: first-frame targets, window size, the model's reset,
+    // removals and replacements, the view system.
+    void CreateRenderTargets();
+    void FollowWindowSize();
+    void ServeModelReset();
+    void CarryOutRemovals();
+    void ApplyViewCRS();
+    // The three painters aimed at target's multisample framebuffer.
+    void AimPainters(const OpenGLCLMSAARenderTarget *target, int width, int height);
+    // Calls op on every live layer, non-user layers first, each prepared if needed.
+    void WalkLayers3D(const GeoWindowState &s,
+                      void (UILayer::*op)(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *));
+    void DrawLegends(GeoWindowState *s, bool user);
+    void PrepareIfNeeded(UILayer *l, const GeoWindowState &s);
 };

@@ -17,16 +17,6 @@ namespace
 
 constexpr int MaximumLegends = 4;
 
-bool DrawsLegend(UILayer *l)
-{
-    if (l->ShouldBeRemoved() || !l->Exists() || !l->IsDraw() || l->IsDrawAsHillShade() || !l->HasLegend() ||
-        !l->DrawLegend()) {
-        return false;
-    }
-    QMutexLocker style(l->GetStyleMutex());
-    return !l->m_Style.m_IsDEM;
-}
-
 // The world position under pixel (x, y) of the 3D view; false when the pixel
 // lies outside the screen-position maps or shows no surface.
 bool ScreenPosition(const cTMap *mx, const cTMap *my, const cTMap *mz, const GL3DCamera &camera, float x, float y,
@@ -47,6 +37,15 @@ bool ScreenPosition(const cTMap *mx, const cTMap *my, const cTMap *mz, const GL3
 }
 
 } // namespace
+
+bool WorldWindow::IsLegendReady(const UILayer *l)
+{
+    if (l->ShouldBeRemoved() || !l->Exists() || !l->HasLegend()) {
+        return false;
+    }
+    const UILayerDrawLook look = l->GetDrawLook();
+    return look.draw && !look.isDEM && !look.drawAsHillShade && look.drawLegend;
+}
 
 void WorldWindow::UpdateCurrentWindowState()
 {
@@ -78,7 +77,7 @@ void WorldWindow::UpdateCurrentWindowState()
         s.m_FocusSquare = m_FocusSquare;
     }
 
-    const int legends = static_cast<int>(std::count_if(m_UILayerList.cbegin(), m_UILayerList.cend(), DrawsLegend));
+    const int legends = static_cast<int>(std::count_if(m_UILayerList.cbegin(), m_UILayerList.cend(), IsLegendReady));
     s.legendindex = 0;
     s.legendtotal = std::min(legends, MaximumLegends);
 

@@ -99,3 +99,14 @@ KRZStyle UILayer::GetStyle() const
     QMutexLocker lock(m_StyleMutex);
     return m_Style;
 }
+
+UILayerDrawLook UILayer::GetDrawLook() const
+{
+    QMutexLocker lock(m_StyleMutex);
+    UILayerDrawLook look;
+    look.draw = m_Draw;
+    look.drawLegend = m_DrawLegend;
+    look.drawAsHillShade = m_DrawAsHillShade;
+    look.isDEM = m_Style.m_IsDEM;
+    return look;
+}

@@ -41,6 +41,15 @@ public:
     QList<QString> AttrValues;
 };
 
+// What the drawing passes decide a layer's draws by, read as one snapshot.
+struct UILayerDrawLook
+{
+    bool draw = true;
+    bool drawLegend = true;
+    bool drawAsHillShade = false;
+    bool isDEM = false;
+};
+
 // The base of everything the world view shows. The world window drives a
 // layer only through these operations and flags.
 //
@@ -211,4 +220,7 @@ public:
     KRZStyle *GetStyleRef() { return &m_Style; }
     // A copy taken under the style lock.
     KRZStyle GetStyle() const;
+    // m_Draw, m_DrawLegend, m_DrawAsHillShade and the style's m_IsDEM, taken
+    // together under the style lock so that a pass sees one written state.
+    UILayerDrawLook GetDrawLook() const;
 };

@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include "interface/glplot/gl3delevationprovider.h"
+#include "interface/glplot/worldgltransforms.h"
+#include "interface/glplot/worldwindow.h"
+#include "interface/layer/uilayereditor.h"
+#include "interface/styles/krzstyle.h"
+#include "model/model.h"
+#include "openglcl/managertest.h"
+#include "openglcl/openglclmsaarendertarget.h"
+#include "openglcl/openglprogram.h"
+#include "openglcl/textures/openglcltexture.h"
+#include "spatial/geo/raster/ctmap.h"
+#include "support/fakelayer.h"
+#include "support/gltestcontext.h"
+#include "support/messagelog.h"
+#include "support/worldframe.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// A layer that logs the frame and pass calls it receives as "<tag> <call>",
+// legends with their slot, and remembers the last draw state.
+class FrameRecorder : public krztest::FakeLayer
+{
+public:
+    FrameRecorder(QStringList *log, QString tag, bool user) : FakeLayer(tag, false, "", false), m_Log(log), m_Tag(tag)
+    {
+        m_IsUser = user;
+    }
+    QStringList *m_Log;
+    QString m_Tag;
+    GeoWindowState m_Last;
+
+    void OnPrepare(OpenGLCLManager *, GeoWindowState) override
+    {
+        m_IsPrepared = true;
+        Write("OnPrepare");
+    }
+    void OnCRSChanged(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        m_IsCRSChanged = false;
+        Write("OnCRSChanged");
+    }
+    void OnDraw(OpenGLCLManager *, GeoWindowState) override { Write("OnDraw"); }
+    void OnDestroy(OpenGLCLManager *) override { Write("OnDestroy"); }
+    void OnDrawGeo(OpenGLCLManager *, GeoWindowState s, WorldGLTransformManager *) override
+    {
+        m_Last = s;
+        Write("OnDrawGeo");
+    }
+    void OnDrawGeoElevation(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        Write("OnDrawGeoElevation");
+    }
+    void OnDrawLegend(OpenGLCLManager *, GeoWindowState s) override
+    {
+        Write(QString("OnDrawLegend %1/%2").arg(s.legendindex).arg(s.legendtotal));
+    }
+    void OnMouseMove(KRZVector2, KRZVector2) override { Write("input"); }
+    void OnPreDraw3D(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override { Write("OnPreDraw3D"); }
+    void OnDraw3D(OpenGLCLManager *, GeoWindowState s, WorldGLTransformManager *) override
+    {
+        m_Last = s;
+        Write("OnDraw3D");
+    }
+    void OnDraw3DGeo(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override { Write("OnDraw3DGeo"); }
+    void OnPostDraw3D(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        Write("OnPostDraw3D");
+    }
+    void OnDraw3DPostProcess(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        Write("OnDraw3DPostProcess");
+    }
+
+private:
+    void Write(const QString &call) { m_Log->append(m_Tag + " " + call); }
+};
+
+class EditorRecorder : public krztest::FakeEditor
+{
+public:
+    EditorRecorder(QStringList *log, UILayer *layer) : FakeEditor(layer), m_Log(log) {}
+    QStringList *m_Log;
+    void OnClose() override { m_Log->append("editor OnClose"); }
+    void OnDestroy(OpenGLCLManager *) override { m_Log->append("editor OnDestroy"); }
+    void OnPrepare(OpenGLCLManager *) override
+    {
+        m_IsPrepared = true;
+        m_Log->append("editor OnPrepare");
+    }
+    void OnCRSChanged(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        m_Log->append("editor OnCRSChanged");
+    }
+    void OnDraw(OpenGLCLManager *, GeoWindowState) override { m_Log->append("editor OnDraw"); }
+    void OnDrawGeo(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        m_Log->append("editor OnDrawGeo");
+    }
+};
+
+// The manager (window and context) shared by the tests of this file.
+OpenGLCLManager *Manager()
+{
+    static OpenGLCLManager *m = krztest::StartManager();
+    return m;
+}
+
+class WorldDrawTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m = Manager();
+        ASSERT_NE(m, nullptr) << "no manager (tests run under xvfb-run)";
+        krztest::SetWindowSize(*m, 200, 100);
+        glfwMakeContextCurrent(m->window);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        w = std::make_unique<WorldWindow>(m);
+    }
+    void TearDown() override
+    {
+        if (m != nullptr) {
+            glfwMakeContextCurrent(m->window);
+            KRZ_EXPECT_NO_GL_ERROR();
+        }
+    }
+    // Takes the map border and the terrain out, so that only the test's layers remain.
+    void DropBuiltInLayers()
+    {
+        for (UILayer *l : w->m_UILayerList) {
+            delete l;
+        }
+        w->m_UILayerList.clear();
+    }
+    FrameRecorder *Add(const QString &tag, bool user)
+    {
+        auto *l = new FrameRecorder(&log, tag, user);
+        w->AddUILayer(l, false);
+        return l;
+    }
+    void Frame() { krztest::DriveFrame(*m, *w); }
+    QStringList Calls(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &line : log) {
+            if (line.contains(prefix)) {
+                out.append(line);
+            }
+        }
+        return out;
+    }
+
+    OpenGLCLManager *m = nullptr;
+    std::unique_ptr<WorldWindow> w;
+    QStringList log;
+};
+
+struct TargetSpec
+{
+    const char *what;
+    std::function<OpenGLCLMSAARenderTarget *(WorldWindow &)> get;
+    int w, h, samples;
+    GLenum format;
+    int r32;
+};
+
+} // namespace
+
+TEST_F(WorldDrawTest, TheFirstFrameMakesTheTargetsAndAResizeRemakesOnlyTheWindowSizedOnes)
+{
+    krztest::SetWindowSize(*m, 160, 80);
+    Frame();
+    const TargetSpec specs[] = {
+        {"level colour 0", [](WorldWindow &x) { return x.m_2D3DRenderCTargets.at(0); }, 1500, 1500, 1, GL_RGB8, 0},
+        {"level colour 1", [](WorldWindow &x) { return x.m_2D3DRenderCTargets.at(1); }, 1500, 1500, 1, GL_RGB8, 0},
+        {"level colour 2", [](WorldWindow &x) { return x.m_2D3DRenderCTargets.at(2); }, 1000, 1000, 1, GL_RGB8, 0},
+        {"level depth 0", [](WorldWindow &x) { return x.m_2D3DRenderDTargets.at(0); }, 1000, 1000, 1, GL_R32F, 0},
+        {"level depth 2", [](WorldWindow &x) { return x.m_2D3DRenderDTargets.at(2); }, 1000, 1000, 1, GL_R32F, 0},
+        {"layer colour", [](WorldWindow &x) { return x.m_3DLayerRenderTargetC; }, 1500, 1500, 1, GL_RGB8, 0},
+        {"layer depth", [](WorldWindow &x) { return x.m_3DLayerRenderTargetD; }, 1000, 1000, 1, GL_R32F, 0},
+        {"3D", [](WorldWindow &x) { return x.m_3DRenderTarget; }, 160, 80, 4, GL_RGB8, 6},
+        {"TD", [](WorldWindow &x) { return x.m_TDRenderTarget; }, 160, 80, 4, GL_R32F, 0},
+    };
+    for (const TargetSpec &s : specs) {
+        ASSERT_EQ(w->m_2D3DRenderCTargets.size(), 3);
+        ASSERT_EQ(w->m_2D3DRenderDTargets.size(), 3);
+        OpenGLCLMSAARenderTarget *t = s.get(*w);
+        ASSERT_NE(t, nullptr) << s.what;
+        EXPECT_EQ(t->m_FrameBufferWidth, s.w) << s.what;
+        EXPECT_EQ(t->m_FrameBufferHeight, s.h) << s.what;
+        EXPECT_EQ(t->m_MSAA, s.samples) << s.what;
+        EXPECT_EQ(t->m_format, s.format) << s.what;
+        EXPECT_EQ(t->m_nlayersr32, s.r32) << s.what;
+        EXPECT_EQ(t->m_nlayersrgba8, 0) << s.what;
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fb_MSAAId);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE)) << s.what;
+    }
+    EXPECT_EQ(w->m_2D3DRenderTargetScales, QList<float>({6.0f, 40.0f, 250.0f}));
+    EXPECT_EQ(w->m_2D3DTransformManager.size(), 3);
+    ASSERT_EQ(w->m_ElevationProvider->m_ElevationMaps.size(), 3);
+    for (cTMap *e : w->m_ElevationProvider->m_ElevationMaps) {
+        EXPECT_EQ(e->nrRows(), 1000);
+        EXPECT_EQ(e->nrCols(), 1000);
+    }
+    for (cTMap *r : {w->m_3DScreenPosX, w->m_3DScreenPosY, w->m_3DScreenPosZ}) {
+        EXPECT_EQ(r->nrRows(), 80);
+        EXPECT_EQ(r->nrCols(), 160);
+    }
+
+    const GLuint levelName = w->m_2D3DRenderCTargets.at(0)->fb_MSAAId;
+    const GLuint layerName = w->m_3DLayerRenderTargetD->fb_MSAAId;
+    OpenGLCLMSAARenderTarget *threeD = w->m_3DRenderTarget;
+    krztest::SetWindowSize(*m, 120, 70);
+    Frame();
+    EXPECT_EQ(w->m_3DRenderTarget, threeD);
+    EXPECT_EQ(w->m_3DRenderTarget->m_FrameBufferWidth, 120);
+    EXPECT_EQ(w->m_3DRenderTarget->m_FrameBufferHeight, 70);
+    EXPECT_EQ(w->m_3DRenderTarget->m_nlayersr32, 6);
+    EXPECT_EQ(w->m_TDRenderTarget->m_FrameBufferWidth, 120);
+    EXPECT_EQ(w->m_TDRenderTarget->m_FrameBufferHeight, 70);
+    for (cTMap *r : {w->m_3DScreenPosX, w->m_3DScreenPosY, w->m_3DScreenPosZ}) {
+        EXPECT_EQ(r->nrRows(), 70);
+        EXPECT_EQ(r->nrCols(), 120);
+    }
+    EXPECT_EQ(w->m_2D3DRenderCTargets.at(0)->fb_MSAAId, levelName);
+    EXPECT_EQ(w->m_3DLayerRenderTargetD->fb_MSAAId, layerName);
+}
+
+// Removals, replacements and the editor's end: each leaves after OnDestroy,
+// and a frame announces all of it once.
+TEST_F(WorldDrawTest, RemovalsReplacementsAndTheEditorEndInOneFrameWithOneSignal)
+{
+    struct Case
+    {
+        const char *what;
+        bool removeLayer;
+        bool replaceLayer;
+        bool editor;
+        bool emptyList;
+        int emitted;
+    };
+    const Case cases[] = {
+        {"layer removed", true, false, false, false, 1},
+        {"layer and editor removed", true, false, true, false, 1},
+        {"layer replaced", false, true, false, false, 1},
+        {"editor alone, empty list", false, false, true, true, 1},
+        {"nothing flagged", false, false, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        log.clear();
+        if (c.emptyList) {
+            DropBuiltInLayers();
+        }
+        FrameRecorder *a = c.emptyList ? nullptr : Add("a", true);
+        FrameRecorder *b = c.emptyList ? nullptr : Add("b", true);
+        auto *replacement = new FrameRecorder(&log, "r", true);
+        if (c.removeLayer) {
+            w->RemoveUILayer(a, false);
+        }
+        if (c.replaceLayer) {
+            w->ReplaceUILayer(a, replacement);
+        }
+        if (c.editor) {
+            auto *e = new EditorRecorder(&log, b);
+            w->SetEditor(e);
+            e->SetRemove();
+        }
+        QSignalSpy spy(w.get(), &WorldWindow::OnMapsChanged);
+        const int idA = a != nullptr ? a->GetID() : 0;
+        const int indexA = w->m_UILayerList.indexOf(a);
+        Frame();
+        EXPECT_EQ(spy.count(), c.emitted) << c.what;
+        if (c.removeLayer || c.replaceLayer) {
+            EXPECT_EQ(Calls("a OnDestroy").size(), 1) << c.what;
+            EXPECT_FALSE(w->m_UILayerList.contains(a)) << c.what;
+        }
+        if (c.replaceLayer) {
+            EXPECT_EQ(w->m_UILayerList.indexOf(replacement), indexA) << c.what;
+            EXPECT_EQ(replacement->GetID(), idA) << c.what;
+        } else {
+            delete replacement;
+        }
+        if (c.editor) {
+            EXPECT_EQ(w->m_LayerEditor, nullptr) << c.what;
+            EXPECT_EQ(Calls("editor OnClose").size(), 1) << c.what;
+            EXPECT_LT(log.indexOf("editor OnClose"), log.indexOf("editor OnDestroy")) << c.what;
+        }
+        if (!c.removeLayer && !c.replaceLayer && !c.emptyList) {
+            EXPECT_TRUE(Calls("OnDestroy").isEmpty()) << c.what;
+        }
+        Frame();
+        EXPECT_EQ(Calls("a OnDestroy").size(), c.removeLayer || c.replaceLayer ? 1 : 0) << c.what << " once";
+    }
+}
+
+// One 2D frame over a non-user layer, two user layers and an editor.
+TEST_F(WorldDrawTest, A2DFrameCallsTheLayersInTheDriversAndThePassesOrder)
+{
+    DropBuiltInLayers();
+    FrameRecorder *n = Add("n", false);
+    FrameRecorder *u1 = Add("u1", true);
+    FrameRecorder *u2 = Add("u2", true);
+    n->m_HasLegend = true;
+    u1->m_HasLegend = true;
+    u2->m_HasLegend = true;
+    auto *e = new EditorRecorder(&log, u2);
+    w->SetEditor(e);
+    {
+        QMutexLocker input(&w->MouseStateMutex);
+        w->m_MouseState.Move_X = 3.0f;
+        w->m_MouseState.Pos_x = 5.0f;
+    }
+    w->RemoveUILayer(Add("gone", true), false);
+    Frame();
+    const QStringList expected = {
+        "gone OnDestroy",
+        "n OnCRSChanged", "u1 OnCRSChanged", "u2 OnCRSChanged", "editor OnCRSChanged",
+        "n input", "u1 input", "u2 input",
+        "u1 OnDraw", "u2 OnDraw", "editor OnDraw",
+        "u1 OnPrepare", "u1 OnCRSChanged", "u1 OnDrawGeo",
+        "u2 OnPrepare", "u2 OnCRSChanged", "u2 OnDrawGeo",
+        "editor OnPrepare", "editor OnCRSChanged", "editor OnDrawGeo",
+        "n OnPrepare", "n OnDrawGeo",
+        "u1 OnDrawLegend 0/3", "u2 OnDrawLegend 1/3", "n OnDrawLegend 2/3",
+    };
+    QStringList got;
+    for (const QString &line : log) {
+        if (!line.startsWith("editor OnMouse")) {
+            got.append(line);
+        }
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(u1->m_Last.GL_FrameBuffer, m->GetFrameBuffer()) << "2D frames draw into the window's target";
+
+    // Later frames: OnCRSChanged only where the layer asks for it.
+    log.clear();
+    u2->m_IsCRSChanged = true;
+    Frame();
+    EXPECT_EQ(Calls("OnCRSChanged"), QStringList({"u2 OnCRSChanged", "editor OnCRSChanged"}));
+}
+
+TEST_F(WorldDrawTest, FrameWorkAndColourDrawsGoOnlyToLayersThatQualify)
+{
+    DropBuiltInLayers();
+    FrameRecorder *hidden = Add("hidden", true);
+    FrameRecorder *flagged = Add("flagged", true);
+    FrameRecorder *dem = Add("dem", true);
+    FrameRecorder *demhs = Add("demhs", true);
+    FrameRecorder *overlay = Add("overlay", false);
+    hidden->SetDraw(false);
+    dem->SetDrawAsDEM(true);
+    demhs->SetDrawAsDEM(true);
+    demhs->SetDrawAsHillShade(true);
+    overlay->SetDraw(false);
+    Frame();
+    log.clear();
+    // Flagged after the removal step, as a GUI thread may do during a frame.
+    flagged->m_IsPrepared = false;
+    flagged->m_DoRemove = true;
+    {
+        QMutexLocker lock(&w->m_UILayerMutex);
+        w->m_CurrentDrawWindowState.GL_FrameBuffer = m->GetFrameBuffer();
+        w->m_CurrentDrawWindowState.GL_PrimaryFrameBuffer = m->GetFrameBuffer();
+        w->DrawToFrameBuffer2D(w->m_CurrentDrawWindowState, nullptr);
+    }
+    EXPECT_EQ(Calls("OnDrawGeo"), QStringList({"demhs OnDrawGeo", "overlay OnDrawGeo"}));
+    EXPECT_EQ(Calls("flagged"), QStringList({"flagged OnPrepare", "flagged OnCRSChanged"}))
+        << "an unprepared flagged layer is prepared, not drawn";
+    flagged->m_DoRemove = false;
+    log.clear();
+    {
+        QMutexLocker lock(&w->m_UILayerMutex);
+        OpenGLCLMSAARenderTarget *d = w->m_2D3DRenderDTargets.at(0);
+        GeoWindowState s = w->m_CurrentDrawWindowState;
+        s.GL_FrameBuffer = d;
+        s.scr_pixwidth = 1000;
+        s.scr_pixheight = 1000;
+        w->DrawToFrameBuffer2DElevation(s, nullptr);
+        EXPECT_EQ(Calls("OnDrawGeoElevation"), QStringList({"dem OnDrawGeoElevation", "demhs OnDrawGeoElevation"}));
+        const std::vector<float> z = krztest::ReadTextureRed32F(d->GetTexture(), 1000, 1000);
+        EXPECT_FLOAT_EQ(z.at(0), -1e30f) << "an uncovered elevation pixel";
+        EXPECT_FLOAT_EQ(z.at(z.size() - 1), -1e30f);
+    }
+
+    log.clear();
+    Frame();
+    QStringList frameWork;
+    for (const QString &line : log) {
+        if (line.endsWith(" OnDraw")) {
+            frameWork.append(line);
+        }
+    }
+    EXPECT_EQ(frameWork, QStringList({"flagged OnDraw", "dem OnDraw", "demhs OnDraw"}));
+
+    // No legends without the user interface, but the overlays still draw.
+    log.clear();
+    for (FrameRecorder *l : {hidden, dem, demhs, overlay}) {
+        l->m_HasLegend = true;
+    }
+    hidden->SetDraw(true);
+    w->SetUIDraw(false);
+    Frame();
+    EXPECT_TRUE(Calls("OnDrawLegend").isEmpty());
+    EXPECT_EQ(Calls("overlay OnDrawGeo").size(), 1);
+}
+
+TEST_F(WorldDrawTest, TheModelsResetRemovesAndRebuildsItsLayersOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char *what;
+        bool reset;
+        bool mapsSet;
+        bool removed;
+        bool added;
+    };
+    const Case cases[] = {
+        {"reset with maps", true, true, true, true},
+        {"reset without maps", true, false, true, false},
+        {"no reset", false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        KRZModel model(m, nullptr);
+        w->SetModel(&model);
+        FrameRecorder *old = Add("old model layer", true);
+        old->m_IsModel = true;
+        model.m_RequiresUIReset = c.reset;
+        model.m_UIMapsSet = c.mapsSet;
+        model.m_MemorySave = true;
+        const int before = w->m_UILayerList.size();
+        Frame();
+        EXPECT_FALSE(model.m_RequiresUIReset) << c.what;
+        EXPECT_EQ(w->m_UILayerList.contains(old), !c.removed) << c.what;
+        EXPECT_EQ(w->GetUILayerFromName("Water Height (m)") != nullptr, c.added) << c.what;
+        EXPECT_EQ(w->m_UILayerList.size(), before - (c.removed ? 1 : 0) + (c.added ? 1 : 0)) << c.what;
+        w->SetModel(nullptr);
+        w.reset();
+    }
+}
