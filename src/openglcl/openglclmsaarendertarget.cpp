@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -254,9 +255,14 @@ QImage *OpenGLCLMSAARenderTarget::ToQImage()
     glBindTexture(GL_TEXTURE_2D, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
 
-    // GL rows run bottom to top; mirrored() also copies the pixels out of our buffer.
-    QImage wrapped(pixels.data(), width, height, rowBytes, QImage::Format_RGB888);
-    return new QImage(wrapped.mirrored(false, true));
+    // GL rows run bottom to top. Copied row by row: mirrored() hands back the
+    // wrapping image itself for a single row, which would point into our buffer.
+    auto *image = new QImage(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(image->scanLine(y), pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes,
+                    static_cast<size_t>(3 * width));
+    }
+    return image;
 }
 
 void OpenGLCLMSAARenderTarget::Destroy()

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -307,6 +308,27 @@ TEST_F(RenderTargetGL, ToQImagePutsTheTopRowFirst)
         EXPECT_NE(image->pixel(998, y), qRgb(0, 255, 0)) << y;
     }
     target.Destroy();
+}
+
+// A single row must not come back pointing into the freed read-back buffer.
+TEST_F(RenderTargetGL, ToQImageOfOneRowOwnsItsPixels)
+{
+    for (const QSize size : {QSize(1, 1), QSize(7, 1)}) {
+        OpenGLCLMSAARenderTarget target;
+        target.CreateRGBA8(size.width(), size.height(), 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fb_MSAAId);
+        const GLfloat red[4] = {1, 0, 0, 1};
+        glClearBufferfv(GL_COLOR, 0, red);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        std::unique_ptr<QImage> image(target.ToQImage());
+        // Whatever reuses the freed memory now.
+        std::vector<uchar> other(64, 0x5a);
+        ASSERT_EQ(image->size(), size);
+        for (int x = 0; x < size.width(); ++x) {
+            EXPECT_EQ(image->pixel(x, 0), qRgb(255, 0, 0)) << size.width() << " pixels, x " << x;
+        }
+        target.Destroy();
+    }
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 #include "openglcl/painters/opengltexturepainter.h"
 
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "openglcl/managertest.h"
+
+#include <memory>
 
 #include <QMutexLocker>
 
@@ -66,5 +71,44 @@ inline void DriveFrame(OpenGLCLManager &m, WorldWindow &w)
     w.Draw();
     m.m_MSAATarget->BlitToTexture();
 }
+
+// A world window on the process's manager (window and context, made once),
+// the window at 200 x 100 pixels; each test makes its own world window.
+class WorldFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static OpenGLCLManager *shared = StartManager();
+        m = shared;
+        ASSERT_NE(m, nullptr) << "no manager (tests run under xvfb-run)";
+        SetWindowSize(*m, 200, 100);
+        glfwMakeContextCurrent(m->window);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        w = std::make_unique<WorldWindow>(m);
+    }
+    // Fails the test when a GL error is pending.
+    void TearDown() override
+    {
+        if (m != nullptr) {
+            glfwMakeContextCurrent(m->window);
+            GLenum e = glGetError();
+            EXPECT_EQ(e, GLenum(GL_NO_ERROR));
+        }
+    }
+    // Takes the map border and the terrain out, so that only the test's layers remain.
+    void DropBuiltInLayers()
+    {
+        for (UILayer *l : w->m_UILayerList) {
+            delete l;
+        }
+        w->m_UILayerList.clear();
+    }
+    void Frame() { DriveFrame(*m, *w); }
+
+    OpenGLCLManager *m = nullptr;
+    std::unique_ptr<WorldWindow> w;
+};
 
 } // namespace krztest

@@ -108,48 +108,15 @@ public:
     }
 };
 
-// The manager (window and context) shared by the tests of this file.
-OpenGLCLManager *Manager()
-{
-    static OpenGLCLManager *m = krztest::StartManager();
-    return m;
-}
-
-class WorldDrawTest : public ::testing::Test
+class WorldDrawTest : public krztest::WorldFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        m = Manager();
-        ASSERT_NE(m, nullptr) << "no manager (tests run under xvfb-run)";
-        krztest::SetWindowSize(*m, 200, 100);
-        glfwMakeContextCurrent(m->window);
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        w = std::make_unique<WorldWindow>(m);
-    }
-    void TearDown() override
-    {
-        if (m != nullptr) {
-            glfwMakeContextCurrent(m->window);
-            KRZ_EXPECT_NO_GL_ERROR();
-        }
-    }
-    // Takes the map border and the terrain out, so that only the test's layers remain.
-    void DropBuiltInLayers()
-    {
-        for (UILayer *l : w->m_UILayerList) {
-            delete l;
-        }
-        w->m_UILayerList.clear();
-    }
     FrameRecorder *Add(const QString &tag, bool user)
     {
         auto *l = new FrameRecorder(&log, tag, user);
         w->AddUILayer(l, false);
         return l;
     }
-    void Frame() { krztest::DriveFrame(*m, *w); }
     QStringList Calls(const QString &prefix) const
     {
         QStringList out;
@@ -161,8 +128,6 @@ protected:
         return out;
     }
 
-    OpenGLCLManager *m = nullptr;
-    std::unique_ptr<WorldWindow> w;
     QStringList log;
 };
 
