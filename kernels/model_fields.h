@@ -34,6 +34,176 @@ __constant sampler_t field_sampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_C
 #define FIELD_READ(f, c, r) (read_imagef((f), field_sampler, (int2)((c), (r))).x)
 #define FIELD_WRITE(f, c, r, v) write_imagef((f), (int2)((c), (r)), (float4)((v), 0.0f, 0.0f, 0.0f))
 
+// Water numerics shared by the flow kernels: depth-averaged shallow water on the valid cells,
+// first-order finite volumes with an HLL flux between hydrostatically reconstructed states.
+// h is a depth over the whole cell, u along columns (x) and v along rows (y), both positive
+// towards the higher index. A face is always evaluated west to east or north to south, with the
+// same operations by both cells that share it, so what one cell loses the other gains exactly;
+// contraction into fused operations could differ between the two and is switched off.
+#pragma OPENCL FP_CONTRACT OFF
+
+#define WATER_G 9.81f
+// The Courant number of the required time step.
+#define WATER_COURANT 0.45f
+// Below this depth (m) water does not move; it is never removed.
+#define WATER_DRY_DEPTH 1e-5f
+// No speed (m/s) above this is kept, nor one that would cross more than a cell in a sub-step:
+// sub-steps far above the stable step stay finite, not accurate.
+#define WATER_MAX_SPEED 100.0f
+
+inline float finite_or_zero(float x) { return isfinite(x) ? x : 0.0f; }
+
+// On the grid, not the outside mark and a finite elevation.
+inline bool water_valid(FIELD_IN(dem), int cols, int rows, int c, int r)
+{
+    if (c < 0 || r < 0 || c >= cols || r >= rows) {
+        return false;
+    }
+    const float z = FIELD_READ(dem, c, r);
+    return z != DEM_OUTSIDE && isfinite(z);
+}
+
+typedef struct
+{
+    float h, u, v, z;
+} water_cell;
+
+inline water_cell water_load(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c, int r)
+{
+    water_cell w;
+    w.z = FIELD_READ(dem, c, r);
+    w.h = fmax(0.0f, finite_or_zero(FIELD_READ(H, c, r)));
+    const bool moving = w.h > WATER_DRY_DEPTH;
+    w.u = moving ? finite_or_zero(FIELD_READ(VX, c, r)) : 0.0f;
+    w.v = moving ? finite_or_zero(FIELD_READ(VY, c, r)) : 0.0f;
+    return w;
+}
+
+// The flux through one face, per metre of face: mass fh (m2/s), normal momentum fm and
+// tangential momentum ft, from the left (west or north) to the right state. hl and hr are the
+// reconstructed depths, speed the larger wave speed.
+typedef struct
+{
+    float fh, fm, ft, hl, hr, speed;
+} water_face;
+
+// Left and right states given as depth, normal and tangential velocity and bed. Only the bed
+// difference enters, so a bed at 1000 m resolves depths as finely as one at 0 m.
+inline water_face water_flux(float hL, float unL, float utL, float zL, float hR, float unR, float utR, float zR)
+{
+    water_face f;
+    const float dz = zR - zL;
+    const float hl = fmax(0.0f, hL - fmax(0.0f, dz));
+    const float hr = fmax(0.0f, hR - fmax(0.0f, -dz));
+    f.hl = hl;
+    f.hr = hr;
+    const float ul = hl > WATER_DRY_DEPTH ? unL : 0.0f;
+    const float ur = hr > WATER_DRY_DEPTH ? unR : 0.0f;
+    const float pl = 0.5f * WATER_G * hl * hl;
+    const float pr = 0.5f * WATER_G * hr * hr;
+    const float fhl = hl * ul, fhr = hr * ur;
+    const float fml = fhl * ul + pl, fmr = fhr * ur + pr;
+    if (hl <= 0.0f && hr <= 0.0f) {
+        f.fh = 0.0f;
+        f.fm = 0.0f;
+        f.ft = 0.0f;
+        f.speed = 0.0f;
+        return f;
+    }
+    const float cl = sqrt(WATER_G * hl), cr = sqrt(WATER_G * hr);
+    float sl, sr;
+    if (hl <= 0.0f) {
+        sl = ur - 2.0f * cr;
+        sr = ur + cr;
+    } else if (hr <= 0.0f) {
+        sl = ul - cl;
+        sr = ul + 2.0f * cl;
+    } else {
+        sl = fmin(ul - cl, ur - cr);
+        sr = fmax(ul + cl, ur + cr);
+    }
+    f.speed = fmax(fabs(sl), fabs(sr));
+    if (hl == hr && ul == ur) {
+        // Equal states: the physical flux itself, so that still water stays exactly still.
+        f.fh = fhl;
+        f.fm = fml;
+    } else if (sl >= 0.0f) {
+        f.fh = fhl;
+        f.fm = fml;
+    } else if (sr <= 0.0f) {
+        f.fh = fhr;
+        f.fm = fmr;
+    } else {
+        const float inv = 1.0f / (sr - sl);
+        f.fh = (sr * fhl - sl * fhr + sl * sr * (hr - hl)) * inv;
+        f.fm = (sr * fml - sl * fmr + sl * sr * (hr * ur - hl * ul)) * inv;
+    }
+    f.ft = f.fh * (f.fh > 0.0f ? utL : utR);
+    return f;
+}
+
+// The four faces of a cell, in the order west, east, north, south. A face to the grid's edge or
+// to a cell outside the domain lets water out (the ghost has the cell's own state and bed) and
+// acts as a wall when the velocity points inward.
+typedef struct
+{
+    water_face f[4];
+    bool open[4];
+} water_faces;
+
+inline water_face water_ghost_face(water_cell w, bool normalIsX, bool ghostIsRight)
+{
+    const float un = normalIsX ? w.u : w.v;
+    const float ut = normalIsX ? w.v : w.u;
+    // Inward is towards the cell: from a ghost on the right that is a negative velocity.
+    const bool inward = ghostIsRight ? un < 0.0f : un > 0.0f;
+    const float ug = inward ? -un : un;
+    if (ghostIsRight) {
+        return water_flux(w.h, un, ut, w.z, w.h, ug, ut, w.z);
+    }
+    return water_flux(w.h, ug, ut, w.z, w.h, un, ut, w.z);
+}
+
+inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c,
+                                    int r)
+{
+    water_faces out;
+    const water_cell w = water_load(dem, H, VX, VY, cols, rows, c, r);
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    for (int k = 0; k < 4; k++) {
+        const int nc = c + dc[k], nr = r + dr[k];
+        const bool x = k < 2;
+        const bool right = (k & 1) == 1;
+        if (!water_valid(dem, cols, rows, nc, nr)) {
+            out.open[k] = true;
+            out.f[k] = water_ghost_face(w, x, right);
+            continue;
+        }
+        out.open[k] = false;
+        const water_cell n = water_load(dem, H, VX, VY, cols, rows, nc, nr);
+        const water_cell L = right ? w : n;
+        const water_cell R = right ? n : w;
+        out.f[k] = x ? water_flux(L.h, L.u, L.v, L.z, R.h, R.u, R.v, R.z)
+                     : water_flux(L.h, L.v, L.u, L.z, R.h, R.v, R.u, R.z);
+    }
+    return out;
+}
+
+// The share of its outgoing mass fluxes that a cell can deliver in a sub-step of dt from
+// what it holds (1 when it holds enough).
+inline float water_donor_share(water_faces fs, float h, float dx, float dt)
+{
+    float out = fmax(0.0f, -fs.f[0].fh) + fmax(0.0f, fs.f[1].fh) + fmax(0.0f, -fs.f[2].fh) + fmax(0.0f, fs.f[3].fh);
+    const float need = out * dt;
+    const float have = h * dx;
+    if (!(need > have)) {
+        return 1.0f;
+    }
+    // Just below the exact share, so that rounding never takes more than the cell holds.
+    return (have / need) * (1.0f - 1e-6f);
+}
+
 #endif
 
 // The elevation that marks a cell outside the domain in T_DEM.
@@ -73,6 +243,176 @@ inline bool in_domain(FIELD_IN(dem), int cols, int rows, int c, int r)
         return false;
     }
     return FIELD_READ(dem, c, r) != DEM_OUTSIDE;
+}
+
+// Water numerics shared by the flow kernels: depth-averaged shallow water on the valid cells,
+// first-order finite volumes with an HLL flux between hydrostatically reconstructed states.
+// h is a depth over the whole cell, u along columns (x) and v along rows (y), both positive
+// towards the higher index. A face is always evaluated west to east or north to south, with the
+// same operations by both cells that share it, so what one cell loses the other gains exactly;
+// contraction into fused operations could differ between the two and is switched off.
+#pragma OPENCL FP_CONTRACT OFF
+
+#define WATER_G 9.81f
+// The Courant number of the required time step.
+#define WATER_COURANT 0.45f
+// Below this depth (m) water does not move; it is never removed.
+#define WATER_DRY_DEPTH 1e-5f
+// No speed (m/s) above this is kept, nor one that would cross more than a cell in a sub-step:
+// sub-steps far above the stable step stay finite, not accurate.
+#define WATER_MAX_SPEED 100.0f
+
+inline float finite_or_zero(float x) { return isfinite(x) ? x : 0.0f; }
+
+// On the grid, not the outside mark and a finite elevation.
+inline bool water_valid(FIELD_IN(dem), int cols, int rows, int c, int r)
+{
+    if (c < 0 || r < 0 || c >= cols || r >= rows) {
+        return false;
+    }
+    const float z = FIELD_READ(dem, c, r);
+    return z != DEM_OUTSIDE && isfinite(z);
+}
+
+typedef struct
+{
+    float h, u, v, z;
+} water_cell;
+
+inline water_cell water_load(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c, int r)
+{
+    water_cell w;
+    w.z = FIELD_READ(dem, c, r);
+    w.h = fmax(0.0f, finite_or_zero(FIELD_READ(H, c, r)));
+    const bool moving = w.h > WATER_DRY_DEPTH;
+    w.u = moving ? finite_or_zero(FIELD_READ(VX, c, r)) : 0.0f;
+    w.v = moving ? finite_or_zero(FIELD_READ(VY, c, r)) : 0.0f;
+    return w;
+}
+
+// The flux through one face, per metre of face: mass fh (m2/s), normal momentum fm and
+// tangential momentum ft, from the left (west or north) to the right state. hl and hr are the
+// reconstructed depths, speed the larger wave speed.
+typedef struct
+{
+    float fh, fm, ft, hl, hr, speed;
+} water_face;
+
+// Left and right states given as depth, normal and tangential velocity and bed. Only the bed
+// difference enters, so a bed at 1000 m resolves depths as finely as one at 0 m.
+inline water_face water_flux(float hL, float unL, float utL, float zL, float hR, float unR, float utR, float zR)
+{
+    water_face f;
+    const float dz = zR - zL;
+    const float hl = fmax(0.0f, hL - fmax(0.0f, dz));
+    const float hr = fmax(0.0f, hR - fmax(0.0f, -dz));
+    f.hl = hl;
+    f.hr = hr;
+    const float ul = hl > WATER_DRY_DEPTH ? unL : 0.0f;
+    const float ur = hr > WATER_DRY_DEPTH ? unR : 0.0f;
+    const float pl = 0.5f * WATER_G * hl * hl;
+    const float pr = 0.5f * WATER_G * hr * hr;
+    const float fhl = hl * ul, fhr = hr * ur;
+    const float fml = fhl * ul + pl, fmr = fhr * ur + pr;
+    if (hl <= 0.0f && hr <= 0.0f) {
+        f.fh = 0.0f;
+        f.fm = 0.0f;
+        f.ft = 0.0f;
+        f.speed = 0.0f;
+        return f;
+    }
+    const float cl = sqrt(WATER_G * hl), cr = sqrt(WATER_G * hr);
+    float sl, sr;
+    if (hl <= 0.0f) {
+        sl = ur - 2.0f * cr;
+        sr = ur + cr;
+    } else if (hr <= 0.0f) {
+        sl = ul - cl;
+        sr = ul + 2.0f * cl;
+    } else {
+        sl = fmin(ul - cl, ur - cr);
+        sr = fmax(ul + cl, ur + cr);
+    }
+    f.speed = fmax(fabs(sl), fabs(sr));
+    if (hl == hr && ul == ur) {
+        // Equal states: the physical flux itself, so that still water stays exactly still.
+        f.fh = fhl;
+        f.fm = fml;
+    } else if (sl >= 0.0f) {
+        f.fh = fhl;
+        f.fm = fml;
+    } else if (sr <= 0.0f) {
+        f.fh = fhr;
+        f.fm = fmr;
+    } else {
+        const float inv = 1.0f / (sr - sl);
+        f.fh = (sr * fhl - sl * fhr + sl * sr * (hr - hl)) * inv;
+        f.fm = (sr * fml - sl * fmr + sl * sr * (hr * ur - hl * ul)) * inv;
+    }
+    f.ft = f.fh * (f.fh > 0.0f ? utL : utR);
+    return f;
+}
+
+// The four faces of a cell, in the order west, east, north, south. A face to the grid's edge or
+// to a cell outside the domain lets water out (the ghost has the cell's own state and bed) and
+// acts as a wall when the velocity points inward.
+typedef struct
+{
+    water_face f[4];
+    bool open[4];
+} water_faces;
+
+inline water_face water_ghost_face(water_cell w, bool normalIsX, bool ghostIsRight)
+{
+    const float un = normalIsX ? w.u : w.v;
+    const float ut = normalIsX ? w.v : w.u;
+    // Inward is towards the cell: from a ghost on the right that is a negative velocity.
+    const bool inward = ghostIsRight ? un < 0.0f : un > 0.0f;
+    const float ug = inward ? -un : un;
+    if (ghostIsRight) {
+        return water_flux(w.h, un, ut, w.z, w.h, ug, ut, w.z);
+    }
+    return water_flux(w.h, ug, ut, w.z, w.h, un, ut, w.z);
+}
+
+inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c,
+                                    int r)
+{
+    water_faces out;
+    const water_cell w = water_load(dem, H, VX, VY, cols, rows, c, r);
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    for (int k = 0; k < 4; k++) {
+        const int nc = c + dc[k], nr = r + dr[k];
+        const bool x = k < 2;
+        const bool right = (k & 1) == 1;
+        if (!water_valid(dem, cols, rows, nc, nr)) {
+            out.open[k] = true;
+            out.f[k] = water_ghost_face(w, x, right);
+            continue;
+        }
+        out.open[k] = false;
+        const water_cell n = water_load(dem, H, VX, VY, cols, rows, nc, nr);
+        const water_cell L = right ? w : n;
+        const water_cell R = right ? n : w;
+        out.f[k] = x ? water_flux(L.h, L.u, L.v, L.z, R.h, R.u, R.v, R.z)
+                     : water_flux(L.h, L.v, L.u, L.z, R.h, R.v, R.u, R.z);
+    }
+    return out;
+}
+
+// The share of its outgoing mass fluxes that a cell can deliver in a sub-step of dt from
+// what it holds (1 when it holds enough).
+inline float water_donor_share(water_faces fs, float h, float dx, float dt)
+{
+    float out = fmax(0.0f, -fs.f[0].fh) + fmax(0.0f, fs.f[1].fh) + fmax(0.0f, -fs.f[2].fh) + fmax(0.0f, fs.f[3].fh);
+    const float need = out * dt;
+    const float have = h * dx;
+    if (!(need > have)) {
+        return 1.0f;
+    }
+    // Just below the exact share, so that rounding never takes more than the cell holds.
+    return (have / need) * (1.0f - 1e-6f);
 }
 
 #endif

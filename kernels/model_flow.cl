@@ -1,5 +1,6 @@
-// The bodies pass the state through and compute no process yet: each first kernel copies
-// every read field into its written partner, each second kernel copies the pairs back.
+// Surface water: `flow` computes the sub-step's new state into the second halves of the pairs
+// (shallow-water fluxes, rain, infiltration, friction, outflow, the required time step);
+// `flow2` copies the new state back and keeps the maxima.
 
 #include "model_fields.h"
 
@@ -46,13 +47,109 @@ __kernel void flow(int cols,
     if (!cell_of_work_item(T_LOCR, T_LOCC, cols, rows, &c, &r)) {
         return;
     }
-    FIELD_WRITE(T_HN, c, r, FIELD_READ(T_H, c, r));
-    FIELD_WRITE(T_VXN, c, r, FIELD_READ(T_VX, c, r));
-    FIELD_WRITE(T_VYN, c, r, FIELD_READ(T_VY, c, r));
-    FIELD_WRITE(T_F_INFILACT, c, r, FIELD_READ(T_F_INFILFLOWCUM, c, r));
-    FIELD_WRITE(T_CHHN, c, r, FIELD_READ(T_CHH, c, r));
-    FIELD_WRITE(T_CHVXN, c, r, FIELD_READ(T_CHVX, c, r));
-    FIELD_WRITE(T_QFOUTN, c, r, FIELD_READ(T_QFOUT, c, r));
+    const water_cell w = water_load(T_DEM, T_H, T_VX, T_VY, cols, rows, c, r);
+    const water_faces own = water_cell_faces(T_DEM, T_H, T_VX, T_VY, cols, rows, c, r);
+    const float ownShare = water_donor_share(own, w.h, dx, dt);
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+
+    // Each face's fluxes, scaled by the share of the cell that gives the water.
+    float fh[4], dm[4], ft[4];
+    float speed = 0.0f;
+    float outflow = 0.0f;
+    for (int k = 0; k < 4; k++) {
+        const water_face f = own.f[k];
+        const bool right = (k & 1) == 1;
+        const bool fromOwn = right ? f.fh > 0.0f : f.fh < 0.0f;
+        float share = 1.0f;
+        if (fromOwn) {
+            share = ownShare;
+        } else if (!own.open[k] && f.fh != 0.0f) {
+            const int nc = c + dc[k], nr = r + dr[k];
+            const water_faces nf = water_cell_faces(T_DEM, T_H, T_VX, T_VY, cols, rows, nc, nr);
+            const float nh = fmax(0.0f, finite_or_zero(FIELD_READ(T_H, nc, nr)));
+            share = water_donor_share(nf, nh, dx, dt);
+        }
+        fh[k] = f.fh * share;
+        ft[k] = f.ft * share;
+        // The normal momentum flux less the pressure of the cell's own reconstructed depth: the
+        // pressure of its full depth cancels between opposite faces, which keeps a lake at rest.
+        const float hown = right ? f.hl : f.hr;
+        dm[k] = f.fm * share - 0.5f * WATER_G * hown * hown;
+        speed = fmax(speed, f.speed);
+        if (own.open[k]) {
+            outflow += right ? fh[k] : -fh[k];
+        }
+    }
+
+    const float k = dt / dx;
+    float hn = w.h - k * ((fh[1] - fh[0]) + (fh[3] - fh[2]));
+    float qx = w.h * w.u - k * ((dm[1] - dm[0]) + (ft[3] - ft[2]));
+    float qy = w.h * w.v - k * ((dm[3] - dm[2]) + (ft[1] - ft[0]));
+    hn = fmax(0.0f, hn);
+    hn += fmax(0.0f, finite_or_zero(rain));
+
+    // Infiltration takes what the soil can take in this sub-step, from the water present.
+    const float pot = fmax(0.0f, finite_or_zero(FIELD_READ(T_F_INFILPOT, c, r)));
+    const float cum = finite_or_zero(FIELD_READ(T_F_INFILFLOWCUM, c, r));
+    float infil = 0.0f;
+    if (pot > 0.0f && dt_step > 0.0f) {
+        infil = fmax(0.0f, fmin(hn, fmin(pot * dt / dt_step, pot - cum)));
+        hn -= infil;
+    }
+
+    float un = 0.0f, vn = 0.0f;
+    if (hn > WATER_DRY_DEPTH) {
+        un = qx / hn;
+        vn = qy / hn;
+        // Manning friction, point-implicit.
+        const float n = finite_or_zero(FIELD_READ(T_N, c, r));
+        const float s = sqrt(un * un + vn * vn);
+        const float div = 1.0f + dt * WATER_G * n * n * s / pow(hn, 4.0f / 3.0f);
+        un /= div;
+        vn /= div;
+        const float cap = fmin(WATER_MAX_SPEED, dt > 0.0f ? dx / dt : WATER_MAX_SPEED);
+        const float sn = sqrt(un * un + vn * vn);
+        if (!(sn <= cap)) {
+            const float f = isfinite(sn) && sn > 0.0f ? cap / sn : 0.0f;
+            un = isfinite(un) ? un * f : 0.0f;
+            vn = isfinite(vn) ? vn * f : 0.0f;
+        }
+    }
+    const float c0 = sqrt(WATER_G * hn);
+    speed = fmax(speed, fmax(fabs(un), fabs(vn)) + c0);
+
+    FIELD_WRITE(T_HN, c, r, hn);
+    FIELD_WRITE(T_VXN, c, r, un);
+    FIELD_WRITE(T_VYN, c, r, vn);
+    FIELD_WRITE(T_F_INFILACT, c, r, cum + infil);
+    FIELD_WRITE(T_CHHN, c, r, finite_or_zero(FIELD_READ(T_CHH, c, r)));
+    FIELD_WRITE(T_CHVXN, c, r, finite_or_zero(FIELD_READ(T_CHVX, c, r)));
+
+    const float face = dt * dx;
+    FIELD_WRITE(T_QFOUTN, c, r, finite_or_zero(FIELD_READ(T_QFOUT, c, r)) + outflow * face);
+    FIELD_WRITE(T_QFX1, c, r, -fh[0] * face);
+    FIELD_WRITE(T_QFX2, c, r, fh[1] * face);
+    FIELD_WRITE(T_QFY1, c, r, -fh[2] * face);
+    FIELD_WRITE(T_QFY2, c, r, fh[3] * face);
+    FIELD_WRITE(T_QFCHX1, c, r, 0.0f);
+    FIELD_WRITE(T_QFCHX2, c, r, 0.0f);
+    FIELD_WRITE(T_QFCHIN, c, r, 0.0f);
+
+    const float cap = dt_step;
+    FIELD_WRITE(T_DTREQ, c, r, speed > 0.0f ? fmin(cap, WATER_COURANT * dx / speed) : cap);
+
+    if (ui_map == 0) {
+        FIELD_WRITE(T_UI, c, r, 0.0f);
+    } else if (ui_map == 1) {
+        FIELD_WRITE(T_UI, c, r, hn);
+    } else if (ui_map == 14) {
+        FIELD_WRITE(T_UI, c, r, sqrt(un * un + vn * vn));
+    } else if (ui_map == 5) {
+        FIELD_WRITE(T_UI, c, r, finite_or_zero(FIELD_READ(T_CHH, c, r)));
+    } else if (ui_map == 15) {
+        FIELD_WRITE(T_UI, c, r, finite_or_zero(FIELD_READ(T_CHVX, c, r)));
+    }
 }
 
 __kernel void flow2(int cols,
@@ -89,6 +186,8 @@ __kernel void flow2(int cols,
     FIELD_WRITE(T_F_INFILFLOWCUM, c, r, FIELD_READ(T_F_INFILACT, c, r));
     FIELD_WRITE(T_CHH, c, r, FIELD_READ(T_CHHN, c, r));
     FIELD_WRITE(T_CHVX, c, r, FIELD_READ(T_CHVXN, c, r));
-    FIELD_WRITE(T_HFMaxN, c, r, FIELD_READ(T_HFMax, c, r));
-    FIELD_WRITE(T_VFMaxN, c, r, FIELD_READ(T_VFMax, c, r));
+    const float h = FIELD_READ(T_HN, c, r);
+    const float u = FIELD_READ(T_VXN, c, r), v = FIELD_READ(T_VYN, c, r);
+    FIELD_WRITE(T_HFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_HFMax, c, r)), h));
+    FIELD_WRITE(T_VFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_VFMax, c, r)), sqrt(u * u + v * v)));
 }

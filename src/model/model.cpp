@@ -73,8 +73,6 @@ void KRZModel::OnStep()
     }
 }
 
-void KRZModel::OnDraw() {}
-
 void KRZModel::Destroy()
 {
     if (isRunning()) {

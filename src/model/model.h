@@ -168,8 +168,19 @@ public:
     static int ParticleCapacity(int count);
     KRZModelSwitches Switches() const;
 
+    // Display maps (modeldisplay.cpp). The choice list of the user display map, built at set-up.
+    void SetUIMaps();
+    // Model thread, end of a step, output-UI and GL locks held, context current: compute textures
+    // into the display textures, then into the output maps and the maps derived from them.
+    void CopyToUI();
+    void GetOutput();
+    // Nothing draws plots into buffers.
+    void DrawPlotDataToBuffer(unsigned int target);
+    void DrawPlotInterfaceToBuffer(unsigned int target);
+
     // Frame hooks: render thread, GL context current, both GL locks held.
     void OnStep();
+    // The display range, and from the first step on the display maps from their textures.
     void OnDraw();
     // End of a pass, GUI thread, render thread joined: stops the run and frees what is left.
     void Destroy();
@@ -394,6 +405,30 @@ public:
     QList<QPair<QString, cTMap **>> MapMembers();
 
 private:
+    // Time loop (modeltimeloop.cpp), model thread.
+    // A time option's value; a text that is no finite number, or not above 0 with `positive`, is
+    // refused (level 0, throw 1).
+    double ModelRunTimeOption(const QString &name, bool positive);
+    // One step's flow sub-steps (with particle sub-steps); false when a stop request ends the run.
+    bool ModelRunFlowSubSteps(float dt, float R, int uimap, bool firstStep, float *h, bool *firstSort);
+    // One flow sub-step's family of kernels.
+    void ModelRunFlowFamily(float h, float dt, float R, int uimap);
+    // The erosion block between a family's two kernels.
+    void ModelRunErosion(float h, float dt, float R, int uimap, bool solids);
+    // Swaps the outflow and maximum pairs and binds their new halves in every flow family.
+    void ModelRunSwapFlowPairs();
+    // Particle sub-steps within one flow sub-step of h; false on a stop request.
+    bool ModelRunParticleSubSteps(float h, float dtpart, bool *firstSort);
+    void ModelRunSortParticles();
+    void ModelRunSlopeStability(bool firstStep, int uimap);
+    // `work` under the output-UI and GL locks (taken with the hand-off), the context current.
+    void ModelRunLocked(const std::function<void()> &work);
+    // Under the output-UI and GL locks with the context current: the texture's level 0 into the map.
+    void ReadBackLocked(OpenGLCLTexture *texture, cTMap *map);
+    // Both skip a null texture or map.
+    void ReadBack(OpenGLCLTexture *texture, cTMap *map);
+    void CopyDisplay(OpenGLCLTexture *source, OpenGLCLTexture *target);
+
     // The folder followed by the option's file name; an option without a file name is refused.
     QString InputPath(const QString &folder, const QString &optionName);
     // A folder option; an existing folder named without a trailing separator gets one.

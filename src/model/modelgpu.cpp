@@ -58,6 +58,7 @@ void KRZModel::ModelRunInitialize()
     AddMessage("Setting kernel input", 2);
     AddMessage("map width and height " + QString::number(T_DEM->m_dims[0]) + " " + QString::number(T_DEM->m_dims[1]),
                2);
+    SetUIMaps();
     SetKernelInput();
 }
 

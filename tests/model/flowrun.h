@@ -1,0 +1,123 @@
+#pragma once
+
+// Real runs of the model on a manager window (copy mode on PoCL), started as the program starts
+// them and driven by a test render pump, with every step's output maps kept for the checks.
+
+#include "model/catchment.h"
+#include "model/modeltest.h"
+#include "openglcl/managertest.h"
+
+#include "support/cltest.h"
+#include "support/messagelog.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <QMutexLocker>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace krztest {
+
+// The output maps of one step, as the step callback sees them (valid cells; others 0).
+struct FlowStep
+{
+    int step = 0;
+    float t = 0.0f;
+    std::vector<float> hf, vx, vy, qf, chh;
+};
+
+// What a run needs besides the DEM: initial water, Manning's n, rain records (minutes, mm/h) and
+// time options (minutes for the times, seconds for the steps).
+struct FlowSetUp
+{
+    CellValue water = [](int, int) { return 0.0f; };
+    float n = 0.0f;
+    QByteArray rain = "rain\n2\ntime\nrain\n0 0\n";
+    QString end = "1", timestep = "1", timestepFlow = "0.001";
+    OptionSet extra;
+};
+
+// The result of one run.
+struct FlowResult
+{
+    std::vector<FlowStep> steps;
+    QStringList log;
+    bool error = false;
+    bool finished = false;
+};
+
+inline std::vector<float> Cells(const cTMap *map, const cTMap &dem)
+{
+    std::vector<float> v(dem.data.nr_cells(), 0.0f);
+    if (map != nullptr) {
+        for (size_t i = 0; i < v.size(); i++) {
+            v[i] = dem.data.is_mv(i) ? 0.0f : map->data.cell(i);
+        }
+    }
+    return v;
+}
+
+// One manager for a test suite; each run is a model of its own.
+class FlowRunner
+{
+public:
+    explicit FlowRunner(OpenGLCLManager *manager) : m_Manager(manager) {}
+
+    // Runs the catchment's DEM with `s`; `onStep` (model thread) may look at the model after each step.
+    FlowResult Run(Catchment &catchment, const FlowSetUp &s,
+                   const std::function<void(KRZModel &)> &onStep = {})
+    {
+        catchment.WriteMap(catchment.m_Table.GetParameterValueString("Initial Fluid Height"), s.water);
+        catchment.WriteMap(catchment.m_Table.GetParameterValueString("Manning"), [n = s.n](int, int) { return n; });
+        Catchment::WriteText(catchment.Time() + "rain", s.rain);
+        OptionSet set = {{"Include Initial Water", "1"}, {"Start Time", "0"},   {"End Time", s.end},
+                         {"Timestep", s.timestep},       {"Timestep Flow", s.timestepFlow}};
+        set += s.extra;
+        FlowResult result;
+        ParameterManager parameters;
+        KRZModel model(m_Manager, &parameters);
+        model.m_KernelDir = BinDir() + "/kernels/";
+        const cTMap &dem = catchment.Dem();
+        model.m_CallBack_ModelToInterface = [&]() {
+            FlowStep st;
+            {
+                QMutexLocker lock(&model.m_ModelDataMutex);
+                st.step = model.m_InterfaceData.step;
+                st.t = model.m_InterfaceData.t;
+            }
+            st.hf = Cells(model.HF, dem);
+            st.vx = Cells(model.VFX, dem);
+            st.vy = Cells(model.VFY, dem);
+            st.qf = Cells(model.QFOUT, dem);
+            st.chh = Cells(model.CHHF, dem);
+            result.steps.push_back(std::move(st));
+            if (onStep) {
+                onStep(model);
+            }
+        };
+        model.m_CallBack_ModelToInterface_Set = true;
+        model.m_CallBack_ModelStopped = [&](bool error) { result.error = error; };
+        model.m_CallBack_ModelStopped_Set = true;
+        GetMessages();
+        {
+            RenderPump pump(m_Manager, &model);
+            model.RequestStartAndWait(catchment.Options(set));
+        }
+        model.wait();
+        for (const LeveledMessage &m : GetMessages()) {
+            result.log << m.Message;
+        }
+        result.finished = result.log.contains("Model Finished");
+        model.Destroy();
+        return result;
+    }
+
+private:
+    OpenGLCLManager *m_Manager;
+};
+
+} // namespace krztest

@@ -1,0 +1,199 @@
+// Surface-water physics through the real time loop: a dam break against the analytic solution, a
+// lake at rest over bumps and islands, mass in a closed bowl, and a steep wet/dry slope with short
+// and overlong sub-steps.
+
+#include "model/flowrun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+using krztest::Catchment;
+using krztest::FlowResult;
+using krztest::FlowSetUp;
+using krztest::FlowStep;
+
+constexpr double G = 9.81;
+
+class ModelFlow : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        krztest::UseBuildTreeKernelCache();
+        s_m = krztest::StartManager();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_m;
+        s_m = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(nullptr);
+    }
+    static FlowResult Run(Catchment &c, const FlowSetUp &s, const std::function<void(KRZModel &)> &onStep = {})
+    {
+        return krztest::FlowRunner(s_m).Run(c, s, onStep);
+    }
+
+    static OpenGLCLManager *s_m;
+};
+
+OpenGLCLManager *ModelFlow::s_m = nullptr;
+
+double Sum(const std::vector<float> &v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+bool AllFinite(const std::vector<float> &v)
+{
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
+
+// The dam break over a flat bed at `bed`: the L1 error of the depth at 15 s against the analytic
+// solution over the rarefaction and the dry front, normalised; `depths` gets row 1.
+double DamBreakError(float bed, double dx, std::vector<float> *depths)
+{
+    const int cols = int(std::lround(170.0 / dx));
+    const double x0 = -60.0, h0 = 1.0, t = 15.0, c0 = std::sqrt(G * h0);
+    Catchment c(krztest::Grid(4, cols, [=](int, int) { return bed; }, dx));
+    FlowSetUp s;
+    s.water = [=](int, int col) { return x0 + (col + 0.5) * dx < 0.0 ? float(h0) : 0.0f; };
+    s.end = "0.25";
+    const FlowResult r = ModelFlow::Run(c, s);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.error);
+    if (r.steps.empty()) {
+        return 1e9;
+    }
+    const FlowStep &last = r.steps.back();
+    EXPECT_FLOAT_EQ(last.t, 14.0f) << "the last step starts at 14 s and ends at 15 s";
+    double err = 0.0;
+    depths->clear();
+    for (int col = 0; col < cols; col++) {
+        const double x = x0 + (col + 0.5) * dx;
+        const float h = last.hf[size_t(cols) + size_t(col)];
+        depths->push_back(h);
+        if (x < -c0 * t || x > 2.0 * c0 * t) {
+            continue;
+        }
+        const double a = 2.0 * c0 - x / t;
+        err += std::fabs(h - a * a / (9.0 * G)) * dx;
+    }
+    return err / (h0 * 3.0 * c0 * t);
+}
+
+
+
+TEST_F(ModelFlow, ADamBreakSpreadsAsTheAnalyticSolutionAtAnyBedLevel)
+{
+    std::vector<float> low, high, fine;
+    const double coarse = DamBreakError(0.0f, 0.5, &low);
+    const double error1000 = DamBreakError(1000.0f, 0.5, &high);
+    const double finer = DamBreakError(0.0f, 0.25, &fine);
+    std::printf("dam break L1 error: %.4f (0.5 m cells), %.4f (0.25 m cells), %.4f (bed at 1000 m)\n", coarse, finer,
+                error1000);
+    EXPECT_LT(coarse, 0.05);
+    EXPECT_LT(finer, coarse);
+    ASSERT_EQ(low.size(), high.size());
+    for (size_t i = 0; i < low.size(); i++) {
+        EXPECT_NEAR(high[i], low[i], 1e-5) << "column " << i;
+    }
+}
+
+TEST_F(ModelFlow, ALakeAtRestOverBumpsIslandsAndMissingCellsStaysStill)
+{
+    const int n = 64;
+    auto missing = [](int r, int c) { return r + c < 5; };
+    auto bed = [&](int r, int c) -> float {
+        if (missing(r, c)) {
+            return krztest::MissingCell();
+        }
+        // Bumps of whole 1/64 m, and islands above the 1002 m level.
+        const bool island = (std::abs(r - 20) <= 2 && std::abs(c - 40) <= 3) || (r == 50 && c == 10);
+        const int k = island ? 160 : ((r * 7 + c * 13) % 9) * 8;
+        return 1000.0f + float(k) / 64.0f;
+    };
+    Catchment c(krztest::Grid(n, n, bed, 1.0));
+    FlowSetUp s;
+    s.water = [&](int r, int col) { return missing(r, col) ? krztest::MissingCell() : std::max(0.0f, 1002.0f - bed(r, col)); };
+    s.n = 0.03f;
+    s.end = "1";
+    const FlowResult res = Run(c, s);
+    EXPECT_TRUE(res.finished);
+    ASSERT_EQ(res.steps.size(), 60u);
+    const FlowStep &last = res.steps.back();
+    for (int r = 0; r < n; r++) {
+        for (int col = 0; col < n; col++) {
+            if (missing(r, col)) {
+                continue;
+            }
+            const size_t i = size_t(r) * n + col;
+            const float z = bed(r, col);
+            EXPECT_LT(std::hypot(last.vx[i], last.vy[i]), 1e-6) << r << "," << col;
+            if (z >= 1002.0f) {
+                EXPECT_EQ(last.hf[i], 0.0f) << "island " << r << "," << col;
+            } else {
+                EXPECT_LT(std::fabs(double(last.hf[i]) + double(z) - 1002.0), 1e-6) << r << "," << col;
+            }
+        }
+    }
+}
+
+TEST_F(ModelFlow, AColumnReleasedInAClosedBowlKeepsItsMass)
+{
+    const int n = 100;
+    const double dx = 2.0;
+    auto bed = [&](int r, int c) {
+        const double x = (c - 49.5) * dx, y = (r - 49.5) * dx;
+        return float(0.001 * (x * x + y * y));
+    };
+    Catchment c(krztest::Grid(n, n, bed, dx));
+    FlowSetUp s;
+    s.water = [](int r, int col) { return r >= 30 && r < 40 && col >= 55 && col < 65 ? 2.0f : 0.0f; };
+    s.n = 0.02f;
+    s.end = "2";
+    const FlowResult res = Run(c, s);
+    EXPECT_TRUE(res.finished);
+    ASSERT_EQ(res.steps.size(), 120u);
+    const double initial = 100.0 * 2.0;
+    for (const FlowStep &st : res.steps) {
+        EXPECT_LT(std::fabs(Sum(st.hf) - initial) / initial, 1e-5) << "step " << st.step;
+        EXPECT_EQ(Sum(st.qf), 0.0) << "step " << st.step;
+    }
+    // The water has moved: the column's cells are no longer all 2 m.
+    EXPECT_LT(res.steps.back().hf[size_t(35) * n + 60], 1.5f);
+}
+
+TEST_F(ModelFlow, ASteepDrySlopeStaysPositiveFiniteAndConservativeForAnySubStep)
+{
+    const int cols = 60;
+    for (const char *floor : {"0.001", "0.5"}) {
+        SCOPED_TRACE(std::string("Timestep Flow ") + floor);
+        Catchment c(krztest::Grid(4, cols, [](int, int col) { return float(0.3 * (cols - 1 - col)); }, 1.0));
+        FlowSetUp s;
+        s.water = [](int, int col) { return col < 5 ? 1.0f : 0.0f; };
+        s.n = 0.05f;
+        s.end = "0.5";
+        s.timestepFlow = floor;
+        const FlowResult res = Run(c, s);
+        EXPECT_TRUE(res.finished);
+        EXPECT_FALSE(res.error);
+        ASSERT_EQ(res.steps.size(), 30u);
+        const double initial = 20.0;
+        double out = 0.0;
+        for (const FlowStep &st : res.steps) {
+            out += Sum(st.qf);
+            EXPECT_GE(*std::min_element(st.hf.begin(), st.hf.end()), 0.0f) << "step " << st.step;
+            EXPECT_TRUE(AllFinite(st.hf) && AllFinite(st.vx) && AllFinite(st.vy)) << "step " << st.step;
+            EXPECT_NEAR((Sum(st.hf) + out) / initial, 1.0, 1e-5) << "step " << st.step;
+        }
+        EXPECT_GT(out, 0.0) << "water leaves at the open foot";
+    }
+}
+
+} // namespace
