@@ -17,6 +17,7 @@
 #include <thread>
 
 class OpenGLCLManager;
+struct KRZStepTimes;
 class ParameterManager;
 class OpenCLProgram;
 class OpenGLCLTexture;
@@ -410,7 +411,8 @@ private:
     // refused (level 0, throw 1).
     double ModelRunTimeOption(const QString &name, bool positive);
     // One step's flow sub-steps (with particle sub-steps); false when a stop request ends the run.
-    bool ModelRunFlowSubSteps(float dt, float R, int uimap, bool firstStep, float *h, bool *firstSort);
+    bool ModelRunFlowSubSteps(const KRZStepTimes &times, float R, int uimap, bool firstStep, float *h,
+                              bool *firstSort);
     // One flow sub-step's family of kernels.
     void ModelRunFlowFamily(float h, float dt, float R, int uimap);
     // The erosion block between a family's two kernels.

@@ -125,7 +125,7 @@ void KRZModel::DoModelRun()
                 if (firstStep) {
                     h = dtflow;
                 }
-                if (!ModelRunFlowSubSteps(dt, R, uimap, firstStep, &h, &firstSort)) {
+                if (!ModelRunFlowSubSteps({dt, dtflow, dtpart}, R, uimap, firstStep, &h, &firstSort)) {
                     break;
                 }
                 if (m_DoHydrology && m_DoSlopeStability) {
@@ -187,10 +187,10 @@ void KRZModel::DoModelRun()
     AddMessage("Model Finished", 2);
 }
 
-bool KRZModel::ModelRunFlowSubSteps(float dt, float R, int uimap, bool firstStep, float *h, bool *firstSort)
+bool KRZModel::ModelRunFlowSubSteps(const KRZStepTimes &times, float R, int uimap, bool firstStep, float *h,
+                                    bool *firstSort)
 {
-    const float dtflow = std::min(float(GetOptionDouble("Timestep Flow")), dt);
-    const float dtpart = std::min(float(GetOptionDouble("Timestep Particle Flow")), dt);
+    const float dt = times.dt, dtflow = times.dtflow, dtpart = times.dtpart;
     // The size carried from the last step may exceed this step (a dry grid asks for 1e30 s).
     *h = std::min(*h, dt + KRZ_SUBSTEP_OVERSHOOT);
     float tf = 0.0f;

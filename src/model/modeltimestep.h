@@ -16,6 +16,12 @@ constexpr float KRZ_SUBSTEP_OVERSHOOT = 1e-7f;
 // The most slope-failure passes of one step.
 constexpr int KRZ_FAILURE_PASSES = 25;
 
+// A step's length and the smallest flow and the particle sub-steps (s), each at most the step.
+struct KRZStepTimes
+{
+    float dt, dtflow, dtpart;
+};
+
 // The step's rainfall depth (m): the series' mean intensity (mm/h) over [t, t + dt] times dt.
 float KRZStepRainDepth(const TimeSeries &rain, double t, float dt);
 

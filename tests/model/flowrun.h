@@ -9,11 +9,15 @@
 
 #include "support/cltest.h"
 #include "support/messagelog.h"
+#include "support/wait.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <QDir>
 #include <QMutexLocker>
+
+#include <atomic>
 
 #include <cmath>
 #include <functional>
@@ -39,6 +43,10 @@ struct FlowSetUp
     QByteArray rain = "rain\n2\ntime\nrain\n0 0\n";
     QString end = "1", timestep = "1", timestepFlow = "0.001";
     OptionSet extra;
+    // A stop requested together with the start, before the run's first request check.
+    bool stopAtOnce = false;
+    // Before the start, with the model.
+    std::function<void(KRZModel &)> before;
 };
 
 // The result of one run.
@@ -48,6 +56,10 @@ struct FlowResult
     QStringList log;
     bool error = false;
     bool finished = false;
+    bool stopped = false;
+    // Whether the output folder holds any map file after the run.
+    bool outputMaps = false;
+    int paused = 0;
 };
 
 inline std::vector<float> Cells(const cTMap *map, const cTMap &dem)
@@ -100,14 +112,29 @@ public:
             }
         };
         model.m_CallBack_ModelToInterface_Set = true;
-        model.m_CallBack_ModelStopped = [&](bool error) { result.error = error; };
+        std::atomic<bool> stopped{false};
+        model.m_CallBack_ModelStopped = [&](bool error) {
+            result.error = error;
+            stopped = true;
+        };
         model.m_CallBack_ModelStopped_Set = true;
+        model.m_CallBack_ModelPaused = [&]() { ++result.paused; };
+        model.m_CallBack_ModelPaused_Set = true;
+        if (s.before) {
+            s.before(model);
+        }
         GetMessages();
         {
             RenderPump pump(m_Manager, &model);
-            model.RequestStartAndWait(catchment.Options(set));
+            model.RequestStart(catchment.Options(set));
+            if (s.stopAtOnce) {
+                model.RequestStop();
+            }
+            result.stopped = WaitUntil([&]() { return stopped.load(); }, 280000);
         }
         model.wait();
+        const QStringList files = QDir(catchment.Res()).entryList({"*.map", "*.tif"}, QDir::Files);
+        result.outputMaps = !files.isEmpty();
         for (const LeveledMessage &m : GetMessages()) {
             result.log << m.Message;
         }

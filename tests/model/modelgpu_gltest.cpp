@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,13 +114,17 @@ void PlaceStepOnly(OpenCLProgram *p, const std::string &entry)
 }
 
 // The first kernels write the partners of what they read; every other texture is state, which
-// the pass-through bodies leave as it was.
+// the pass-through bodies leave as it was. The flow pair moves the water: what it writes is
+// checked by the flow tests.
 bool IsState(const std::string &name)
 {
-    return name.back() != 'N' && name != "T_F_INFILACT";
+    static const std::set<std::string> flow = {"T_H",    "T_VX",     "T_VY",     "T_F_INFILFLOWCUM", "T_CHH",
+                                               "T_CHVX", "T_DTREQ",  "T_QFX1",   "T_QFX2",           "T_QFY1",
+                                               "T_QFY2", "T_QFCHX1", "T_QFCHX2", "T_QFCHIN",         "T_UI"};
+    return name.back() != 'N' && name != "T_F_INFILACT" && flow.count(name) == 0;
 }
 
-TEST_F(ModelGPU, EverySwitchRowBindsItsKernelsAndRunsThemWithoutChangingTheState)
+TEST_F(ModelGPU, EverySwitchRowBindsItsKernelsAndRunsThemAndOnlyTheFlowPairChangesTheState)
 {
     for (const BindingRow &row : kBindingRows) {
         SCOPED_TRACE(std::string("switches ") + row.switches);

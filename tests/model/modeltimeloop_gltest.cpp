@@ -1,0 +1,166 @@
+// Run control through the real time loop: refused time options, runs without steps, a stop at
+// the first check, a pause and resume, the display choice and the step record.
+
+#include "model/flowrun.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using krztest::Catchment;
+using krztest::FlowResult;
+using krztest::FlowSetUp;
+
+class ModelTimeLoop : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        krztest::UseBuildTreeKernelCache();
+        s_m = krztest::StartManager();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_m;
+        s_m = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(nullptr);
+    }
+    static FlowResult Run(const FlowSetUp &s, const std::function<void(KRZModel &)> &onStep = {})
+    {
+        Catchment c(krztest::Grid(6, 8, [](int, int col) { return float(0.1 * col); }, 2.0));
+        return krztest::FlowRunner(s_m).Run(c, s, onStep);
+    }
+    static FlowSetUp Short()
+    {
+        FlowSetUp s;
+        s.water = [](int, int) { return 0.1f; };
+        s.end = "0.05"; // 3 steps of 1 s
+        return s;
+    }
+
+    static OpenGLCLManager *s_m;
+};
+
+OpenGLCLManager *ModelTimeLoop::s_m = nullptr;
+
+TEST_F(ModelTimeLoop, ATimeOptionThatIsNoUsableNumberStopsTheRunAtSetUp)
+{
+    struct Case
+    {
+        const char *name;
+        const char *value;
+        krztest::OptionSet extra;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"End Time", "ten", {}, "Option \"End Time\" has an invalid value: ten"},
+        {"Start Time", "nan", {}, "Option \"Start Time\" has an invalid value: nan"},
+        {"End Time", "inf", {}, "Option \"End Time\" has an invalid value: inf"},
+        {"Timestep", "0", {}, "Option \"Timestep\" has an invalid value: 0"},
+        {"Timestep", "-1", {}, "Option \"Timestep\" has an invalid value: -1"},
+        {"Timestep Flow", "0", {}, "Option \"Timestep Flow\" has an invalid value: 0"},
+        {"Timestep Flow", "", {}, "Option \"Timestep Flow\" has an invalid value: "},
+        {"Timestep Particle Flow", "-0.1", {{"Include Initial Solids", "1"}, {"Use Material Point Method", "1"}},
+         "Option \"Timestep Particle Flow\" has an invalid value: -0.1"},
+        {"Timestep", "0.0001", {{"End Time", "1e9"}}, "Option \"Timestep\" has an invalid value: 0.0001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        FlowSetUp s = Short();
+        s.extra = c.extra;
+        s.extra.append(qMakePair(QString(c.name), QString(c.value)));
+        const FlowResult bad = Run(s);
+        ASSERT_TRUE(bad.stopped);
+        EXPECT_TRUE(bad.log.contains(c.message)) << bad.log.join("\n").toStdString();
+        EXPECT_TRUE(bad.log.contains("KELVAROZ ERROR, QUITTING MODEL!"));
+        EXPECT_TRUE(bad.error);
+        EXPECT_TRUE(bad.steps.empty());
+        EXPECT_FALSE(bad.outputMaps);
+    }
+    const FlowResult next = Run(Short());
+    EXPECT_TRUE(next.finished);
+    EXPECT_FALSE(next.error);
+    EXPECT_EQ(next.steps.size(), 3u);
+}
+
+TEST_F(ModelTimeLoop, RunsWithoutStepsStillFinish)
+{
+    struct Case
+    {
+        const char *what;
+        const char *start, *end;
+        bool stopAtOnce;
+    };
+    const Case cases[] = {
+        {"end before start", "2", "1", false},
+        {"end at start", "1", "1", false},
+        {"a stop at the first check", "0", "1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FlowSetUp s = Short();
+        s.end = c.end;
+        s.extra = {{"Start Time", c.start}};
+        s.stopAtOnce = c.stopAtOnce;
+        const FlowResult r = Run(s);
+        ASSERT_TRUE(r.stopped);
+        EXPECT_FALSE(r.error);
+        EXPECT_TRUE(r.steps.empty());
+        const int loop = r.log.indexOf("Start main program loop");
+        EXPECT_GE(loop, 0);
+        EXPECT_GT(r.log.indexOf("Model Finished"), loop);
+    }
+}
+
+TEST_F(ModelTimeLoop, StepsCountFromTheStartTimeAndAPauseResumesAtTheSameStep)
+{
+    FlowSetUp s = Short();
+    s.end = "1.1"; // 66 - 60 = 6 s, 6 steps
+    s.extra = {{"Start Time", "1"}};
+    bool paused = false;
+    const FlowResult r = Run(s, [&](KRZModel &m) {
+        if (!paused && m.m_Step == 1) {
+            paused = true;
+            m.RequestPause();
+            m.m_CallBack_ModelPaused = [&m]() { m.RequestStart({}); };
+        }
+    });
+    ASSERT_TRUE(r.stopped);
+    EXPECT_TRUE(r.finished);
+    ASSERT_EQ(r.steps.size(), 6u);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(r.steps[i].step, i);
+        EXPECT_FLOAT_EQ(r.steps[i].t, 60.0f + i);
+    }
+    EXPECT_TRUE(r.log.contains("Timestep 2"));
+}
+
+TEST_F(ModelTimeLoop, TheDisplayCodeFollowsTheChoiceFromTheNextStepAndIgnoresAnIndexBeyondIt)
+{
+    struct Case
+    {
+        int index;
+        std::vector<int> codes; // m_uimap after each step
+    };
+    const Case cases[] = {{99, {0, 0, 0}}, {-1, {0, 0, 0}}, {2, {14, 14, 14}}, {1, {1, 1, 1}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        FlowSetUp s = Short();
+        s.before = [&](KRZModel &m) { m.m_InterfaceData.m_CurrentUIMap = c.index; };
+        std::vector<int> codes;
+        bool namesChanged = false;
+        const FlowResult r = Run(s, [&](KRZModel &m) {
+            codes.push_back(m.m_uimap);
+            QMutexLocker lock(&m.m_ModelDataMutex);
+            namesChanged = namesChanged || m.m_InterfaceData.m_mapnameschanged;
+        });
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_TRUE(namesChanged);
+    }
+}
+
+} // namespace
