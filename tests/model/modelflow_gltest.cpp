@@ -1,6 +1,6 @@
 // Surface-water physics through the real time loop: a dam break against the analytic solution, a
-// lake at rest over bumps and islands, mass in a closed bowl, and a steep wet/dry slope with short
-// and overlong sub-steps.
+// lake at rest over bumps and islands, mass in a closed bowl, a steep wet/dry slope with short
+// and overlong sub-steps, and rain on a plane.
 
 #include "model/flowrun.h"
 
@@ -194,6 +194,33 @@ TEST_F(ModelFlow, ASteepDrySlopeStaysPositiveFiniteAndConservativeForAnySubStep)
         }
         EXPECT_GT(out, 0.0) << "water leaves at the open foot";
     }
+}
+
+TEST_F(ModelFlow, RainOnAPlaneReachesASteadyOutflowWithDepthsRisingDownstream)
+{
+    const int cols = 200;
+    const double S = 0.01, n = 0.05, i = 0.1 / 3600.0, dt = 30.0;
+    Catchment c(krztest::Grid(4, cols, [=](int, int col) { return float(S * (cols - 1 - col)); }, 1.0));
+    FlowSetUp s;
+    s.n = float(n);
+    s.rain = "rain\n2\ntime\nrain\n0 100\n";
+    s.end = "40";
+    s.timestep = "30";
+    const FlowResult res = Run(c, s);
+    EXPECT_TRUE(res.finished);
+    ASSERT_EQ(res.steps.size(), 80u);
+    const FlowStep &last = res.steps.back();
+    // The first-order scheme reaches the Manning depth (n i x / sqrt(S))^(3/5) only where the
+    // depth is well above the bed step of a cell; here it stays below it, and rises downstream.
+    for (int col = 20; col <= 180; col++) {
+        const double x = col + 0.5;
+        const double manning = std::pow(n * i * x / std::sqrt(S), 0.6);
+        const float h = last.hf[size_t(cols) + col];
+        EXPECT_GT(h, 0.4 * manning) << "x " << x;
+        EXPECT_LT(h, 1.05 * manning) << "x " << x;
+        EXPECT_GT(h, last.hf[size_t(cols) + col - 10]) << "x " << x;
+    }
+    EXPECT_NEAR(Sum(last.qf), i * 800.0 * dt, 0.02 * i * 800.0 * dt);
 }
 
 } // namespace
