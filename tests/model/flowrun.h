@@ -14,6 +14,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QMutexLocker>
 
@@ -145,6 +147,33 @@ public:
 
 private:
     OpenGLCLManager *m_Manager;
+};
+
+// A test suite of runs on one manager.
+class FlowRunTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        UseBuildTreeKernelCache();
+        s_m = StartManager();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_m;
+        s_m = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(nullptr);
+    }
+    static FlowResult Run(Catchment &c, const FlowSetUp &s, const std::function<void(KRZModel &)> &onStep = {})
+    {
+        return FlowRunner(s_m).Run(c, s, onStep);
+    }
+
+    static inline OpenGLCLManager *s_m = nullptr;
 };
 
 } // namespace krztest

@@ -19,33 +19,7 @@ using krztest::FlowStep;
 
 constexpr double G = 9.81;
 
-class ModelFlow : public ::testing::Test
-{
-public:
-    static void SetUpTestSuite()
-    {
-        krztest::UseBuildTreeKernelCache();
-        s_m = krztest::StartManager();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_m;
-        s_m = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(nullptr);
-    }
-    static FlowResult Run(Catchment &c, const FlowSetUp &s, const std::function<void(KRZModel &)> &onStep = {})
-    {
-        return krztest::FlowRunner(s_m).Run(c, s, onStep);
-    }
-
-    static OpenGLCLManager *s_m;
-};
-
-OpenGLCLManager *ModelFlow::s_m = nullptr;
+using ModelFlow = krztest::FlowRunTest;
 
 double Sum(const std::vector<float> &v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 

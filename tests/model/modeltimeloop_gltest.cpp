@@ -11,28 +11,13 @@ using krztest::Catchment;
 using krztest::FlowResult;
 using krztest::FlowSetUp;
 
-class ModelTimeLoop : public ::testing::Test
+class ModelTimeLoop : public krztest::FlowRunTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        krztest::UseBuildTreeKernelCache();
-        s_m = krztest::StartManager();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_m;
-        s_m = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(nullptr);
-    }
     static FlowResult Run(const FlowSetUp &s, const std::function<void(KRZModel &)> &onStep = {})
     {
         Catchment c(krztest::Grid(6, 8, [](int, int col) { return float(0.1 * col); }, 2.0));
-        return krztest::FlowRunner(s_m).Run(c, s, onStep);
+        return FlowRunTest::Run(c, s, onStep);
     }
     static FlowSetUp Short()
     {
@@ -41,11 +26,7 @@ protected:
         s.end = "0.05"; // 3 steps of 1 s
         return s;
     }
-
-    static OpenGLCLManager *s_m;
 };
-
-OpenGLCLManager *ModelTimeLoop::s_m = nullptr;
 
 TEST_F(ModelTimeLoop, ATimeOptionThatIsNoUsableNumberStopsTheRunAtSetUp)
 {
