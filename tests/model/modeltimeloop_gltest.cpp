@@ -144,4 +144,52 @@ TEST_F(ModelTimeLoop, TheDisplayCodeFollowsTheChoiceFromTheNextStepAndIgnoresAnI
     }
 }
 
+
+// A frame as the render thread draws it: both GL locks, the context current, OnDraw.
+void DrawFrame(KRZModel &m)
+{
+    m.m_OpenGLCLManager->TakeGLLocks();
+    glfwMakeContextCurrent(m.m_OpenGLCLManager->window);
+    m.OnDraw();
+    glfwMakeContextCurrent(nullptr);
+    m.m_OpenGLCLManager->ReleaseGLLocks();
+}
+
+TEST_F(ModelTimeLoop, EachFrameShowsTheLastStepsFlowAndTheChosenVariable)
+{
+    for (const bool memorySave : {false, true}) {
+        SCOPED_TRACE(memorySave ? "memory save" : "full display");
+        FlowSetUp s = Short();
+        s.water = [](int r, int c) { return r < 3 && c < 4 ? 0.5f : 0.0f; };
+        s.extra = {{"Limit Memory Usage", memorySave ? "1" : "0"}};
+        s.before = [](KRZModel &m) { m.m_InterfaceData.m_CurrentUIMap = 2; }; // "V"
+        int frames = 0;
+        const FlowResult r = Run(s, [&](KRZModel &m) {
+            ASSERT_NE(m.MUIH, nullptr);
+            DrawFrame(m);
+            ++frames;
+            const cTMap &dem = *m.DEM;
+            for (size_t i = 0; i < dem.data.nr_cells(); i++) {
+                if (dem.data.is_mv(i)) {
+                    continue;
+                }
+                EXPECT_EQ(m.MUIH->data.cell(i), m.HF->data.cell(i)) << "cell " << i;
+                if (memorySave) {
+                    continue;
+                }
+                ASSERT_NE(m.MUIUX, nullptr);
+                ASSERT_NE(m.MUIUY, nullptr);
+                ASSERT_NE(m.MUI, nullptr);
+                EXPECT_EQ(m.MUIUX->data.cell(i), m.VFX->data.cell(i)) << "cell " << i;
+                EXPECT_EQ(m.MUIUY->data.cell(i), m.VFY->data.cell(i)) << "cell " << i;
+                // The kernels see the choice from the step after the one that read it.
+                const float speed = m.m_Step == 0 ? 0.0f : m.VELF->data.cell(i);
+                EXPECT_NEAR(m.MUI->data.cell(i), speed, 1e-6) << "step " << m.m_Step << " cell " << i;
+            }
+        });
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(frames, 3);
+    }
+}
+
 } // namespace
