@@ -4,6 +4,7 @@
 // them and driven by a test render pump, with every step's output maps kept for the checks.
 
 #include "model/catchment.h"
+#include "model/gpumodel.h"
 #include "model/modeltest.h"
 #include "openglcl/managertest.h"
 
@@ -150,19 +151,9 @@ private:
 };
 
 // A test suite of runs on one manager.
-class FlowRunTest : public ::testing::Test
+class FlowRunTest : public ManagerSuiteTest
 {
 public:
-    static void SetUpTestSuite()
-    {
-        UseBuildTreeKernelCache();
-        s_m = StartManager();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_m;
-        s_m = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
@@ -172,8 +163,6 @@ public:
     {
         return FlowRunner(s_m).Run(c, s, onStep);
     }
-
-    static inline OpenGLCLManager *s_m = nullptr;
 };
 
 } // namespace krztest

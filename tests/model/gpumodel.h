@@ -41,9 +41,8 @@ public:
     using KRZModel::ModelRunDeleteData;
 };
 
-// A manager for the whole suite (its context current on the test thread), and a model for each
-// test whose run data are freed afterwards.
-class GPUModelTest : public ::testing::Test
+// One manager for a whole test suite; each test's SetUp decides which context is current.
+class ManagerSuiteTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -56,6 +55,15 @@ protected:
         delete s_m;
         s_m = nullptr;
     }
+
+    static inline OpenGLCLManager *s_m = nullptr;
+};
+
+// A manager for the whole suite (its context current on the test thread), and a model for each
+// test whose run data are freed afterwards.
+class GPUModelTest : public ManagerSuiteTest
+{
+protected:
     void SetUp() override
     {
         ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
@@ -75,7 +83,6 @@ protected:
     // Kernels built, maps loaded from the catchment with these switches, GPU data set up.
     void SetUpRun(const Catchment &catchment, const std::string &switches);
 
-    static inline OpenGLCLManager *s_m = nullptr;
     ParameterManager m_parameters;
     std::unique_ptr<GPUModel> m_model;
 };
