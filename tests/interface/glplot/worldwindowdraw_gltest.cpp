@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "interface/glplot/gl3dcamera.h"
 #include "interface/glplot/gl3delevationprovider.h"
 #include "interface/glplot/worldgltransforms.h"
 #include "interface/glplot/worldwindow.h"
@@ -7,6 +8,7 @@
 #include "interface/styles/krzstyle.h"
 #include "model/model.h"
 #include "openglcl/managertest.h"
+#include "openglcl/models/openglgeometry.h"
 #include "openglcl/openglclmsaarendertarget.h"
 #include "openglcl/openglprogram.h"
 #include "openglcl/textures/openglcltexture.h"
@@ -14,12 +16,14 @@
 #include "support/fakelayer.h"
 #include "support/gltestcontext.h"
 #include "support/messagelog.h"
+#include "support/testpaths.h"
 #include "support/worldframe.h"
 
 #include <QImage>
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -79,6 +83,18 @@ public:
     void OnDraw3DPostProcess(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
     {
         Write("OnDraw3DPostProcess");
+    }
+    void OnDraw3DTransparancyDepthMap(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        Write("OnDraw3DTransparancyDepthMap");
+    }
+    void OnDraw3DTransparentLayer(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        Write("OnDraw3DTransparentLayer");
+    }
+    void OnDraw3DPostPostProcess(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        Write("OnDraw3DPostPostProcess");
     }
 
 private:
@@ -414,4 +430,203 @@ TEST_F(WorldDrawTest, TheModelsResetRemovesAndRebuildsItsLayersOnlyWhenAsked)
         w->SetModel(nullptr);
         w.reset();
     }
+}
+
+namespace {
+
+// A 3D layer drawing two overlapping quads with depth testing: first the
+// near one (left, red, position (1, 2, 3)), then the far one (right, green,
+// position (4, 7, 5)); both over the middle half of the rows. The
+// elevation pass gets `height` everywhere. Positions x and z are relative to
+// the camera.
+class Fake3DLayer : public krztest::FakeLayer
+{
+public:
+    explicit Fake3DLayer(float height) : FakeLayer("3d", false, "", false), m_Height(height)
+    {
+        m_IsUser = false;
+    }
+    ~Fake3DLayer() override { delete m_Program; }
+    float m_Height;
+    OpenGLProgram *m_Program = nullptr;
+    GeoWindowState m_Objects;
+
+    void OnPrepare(OpenGLCLManager *, GeoWindowState) override
+    {
+        m_Program = new OpenGLProgram();
+        const QString dir = krztest::FixtureDir() + "/glplot/";
+        m_Program->LoadProgram(dir + "fake3d.vert", dir + "fake3d.frag");
+        m_IsPrepared = true;
+    }
+    void OnDrawGeoElevation(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override
+    {
+        const GLfloat h[4] = {m_Height, 0, 0, 1};
+        glClearBufferfv(GL_COLOR, 0, h);
+    }
+    void OnDraw3D(OpenGLCLManager *m, GeoWindowState, WorldGLTransformManager *) override
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // Blending would mix positions with the clear value -1e30 and lose them.
+        for (GLuint i = 1; i <= 6; i++) {
+            glDisablei(GL_BLEND, i);
+        }
+        Quad(m, {-1.0f, -0.5f, 0.2f, 0.5f}, -0.5f, {1, 0, 0, 1}, {1, 2, 3});
+        Quad(m, {-0.2f, -0.5f, 1.0f, 0.5f}, 0.5f, {0, 1, 0, 1}, {4, 7, 5});
+        for (GLuint i = 1; i <= 6; i++) {
+            glEnablei(GL_BLEND, i);
+        }
+        glDisable(GL_DEPTH_TEST);
+    }
+    void OnDraw3DGeo(OpenGLCLManager *, GeoWindowState s, WorldGLTransformManager *) override { m_Objects = s; }
+
+private:
+    void Quad(OpenGLCLManager *m, std::array<float, 4> rect, float depth, std::array<float, 4> c,
+              std::array<float, 3> p)
+    {
+        const GLuint prog = m_Program->m_program;
+        glUseProgram(prog);
+        glUniform4f(glGetUniformLocation(prog, "rect"), rect[0], rect[1], rect[2], rect[3]);
+        glUniform1f(glGetUniformLocation(prog, "depth"), depth);
+        glUniform4f(glGetUniformLocation(prog, "colour"), c[0], c[1], c[2], c[3]);
+        glUniform3f(glGetUniformLocation(prog, "pos"), p[0], p[1], p[2]);
+        glUniform3f(glGetUniformLocation(prog, "normal"), 0, 1, 0);
+        glBindVertexArray(m->m_Quad->m_vao);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+};
+
+} // namespace
+
+TEST_F(WorldDrawTest, A3DFrameCompositesTheNearerSurfaceAndReadsThePositionsBack)
+{
+    DropBuiltInLayers();
+    auto *layer = new Fake3DLayer(0.0f);
+    w->AddUILayer(layer, false);
+    w->SetDraw3D(true);
+    Frame();
+    ASSERT_TRUE(layer->IsPrepared());
+
+    // The window: 200 x 100; the near quad covers columns 0..119, the far one 80..199, rows 25..74.
+    const krztest::RGBA8Image img = krztest::ReadTextureRGBA8(m->GetFrameBuffer()->GetTexture(), 200, 100);
+    EXPECT_TRUE(img.IsColor(100, 50, 255, 0, 0)) << "the nearer quad wins where both lie";
+    EXPECT_TRUE(img.IsColor(10, 50, 255, 0, 0));
+    EXPECT_TRUE(img.IsColor(190, 50, 0, 255, 0));
+    EXPECT_TRUE(img.IsColor(100, 90, 128, 128, 128, 3)) << "the grey backdrop";
+
+    const cTMap *py = w->m_3DScreenPosY;
+    ASSERT_EQ(py->nrRows(), 100);
+    EXPECT_FLOAT_EQ(py->data[50][100], 2.0f);
+    EXPECT_FLOAT_EQ(py->data[50][190], 7.0f);
+    EXPECT_FLOAT_EQ(py->data[90][100], -1e30f);
+    EXPECT_FLOAT_EQ(w->m_3DScreenPosX->data[50][10], 1.0f);
+    EXPECT_FLOAT_EQ(w->m_3DScreenPosZ->data[50][10], 3.0f);
+    EXPECT_EQ(layer->m_Objects.ScreenPosY, w->m_3DScreenPosY);
+    EXPECT_EQ(layer->m_Objects.ScreenNormalZTex, w->m_3DRenderTarget->GetTexture(6));
+
+    // The next frame's cursor: row counted from the top of the window.
+    struct Cursor
+    {
+        float x, y;
+        bool hit;
+        float geoX;
+    };
+    for (const Cursor c : {Cursor{10, 50, true, 1.0f}, Cursor{190, 50, true, 4.0f}, Cursor{100, 5, false, 0.0f}}) {
+        {
+            QMutexLocker input(&w->MouseStateMutex);
+            w->m_MouseState.Pos_x = c.x;
+            w->m_MouseState.Pos_y = c.y;
+        }
+        Frame();
+        QMutexLocker lock(&w->m_UILayerMutex);
+        EXPECT_EQ(w->m_CurrentWindowState.MouseHit, c.hit) << c.x << "," << c.y;
+        if (c.hit) {
+            EXPECT_FLOAT_EQ(w->m_CurrentWindowState.MouseGeoPosX, c.geoX + w->m_Camera3D->GetPosition().x);
+        }
+    }
+
+    // A window size the maps do not have yet: no positions for this pass.
+    krztest::SetWindowSize(*m, 120, 70);
+    {
+        QMutexLocker lock(&w->m_UILayerMutex);
+        w->DrawToFrameBuffer3D(w->m_CurrentDrawWindowState);
+    }
+    EXPECT_EQ(layer->m_Objects.ScreenPosX, nullptr);
+    EXPECT_EQ(layer->m_Objects.ScreenPosZ, nullptr);
+    EXPECT_EQ(layer->m_Objects.ScreenPosXTex, GeoWindowState::NoTexture);
+    EXPECT_EQ(layer->m_Objects.ScreenNormalYTex, GeoWindowState::NoTexture);
+    krztest::SetWindowSize(*m, 200, 100);
+}
+
+TEST_F(WorldDrawTest, DetailLevelsFollowTheCameraHeightAboveTheTerrain)
+{
+    DropBuiltInLayers();
+    Frame();
+    struct Case
+    {
+        float terrain, camera;
+        float edges[3];
+    };
+    const Case cases[] = {{0.0f, 0.0f, {0.06f, 0.4f, 2.5f}},
+                          {0.0f, 100.0f, {600.0f, 4000.0f, 25000.0f}},
+                          {50.0f, 150.0f, {600.0f, 4000.0f, 25000.0f}}};
+    for (const Case &c : cases) {
+        auto *dem = new Fake3DLayer(c.terrain);
+        dem->m_IsUser = true;
+        dem->SetDrawAsDEM(true);
+        w->AddUILayer(dem, false);
+        QMutexLocker lock(&w->m_UILayerMutex);
+        // The terrain is known from an earlier frame.
+        GeoWindowState s = w->m_CurrentDrawWindowState;
+        w->m_Camera3D->m_Position = KRZVector3(10.0f, c.camera, 20.0f);
+        w->DrawColoredTerrain3D(&s);
+        w->m_Camera3D->m_Position = KRZVector3(10.0f, c.camera, 20.0f);
+        w->DrawColoredTerrain3D(&s);
+        ASSERT_EQ(s.GL_FrameBuffer3DWindow.size(), 3);
+        for (int k = 0; k < 3; k++) {
+            const BoundingBox &b = s.GL_FrameBuffer3DWindow.at(k);
+            EXPECT_NEAR(b.m_MaxX - b.m_MinX, c.edges[k], c.edges[k] * 1e-4) << c.camera << " level " << k;
+            EXPECT_NEAR((b.m_MinY + b.m_MaxY) / 2, 20.0, 1e-3) << "centred under the camera";
+        }
+        EXPECT_FLOAT_EQ(w->m_ElevationProvider->GetElevation(10.0f, 20.0f), c.terrain);
+        EXPECT_EQ(s.m_2D3DRenderTargetBoundingBox.size(), 3);
+        dem->m_DoRemove = true;
+        lock.unlock();
+        Frame();
+    }
+}
+
+TEST_F(WorldDrawTest, A3DFrameWalksTheLayersInOrderAndHandsOutLegendSlotsUsersFirst)
+{
+    DropBuiltInLayers();
+    FrameRecorder *n = Add("n", false);
+    FrameRecorder *u1 = Add("u1", true);
+    FrameRecorder *u2 = Add("u2", true);
+    for (FrameRecorder *l : {n, u1, u2}) {
+        l->m_HasLegend = true;
+    }
+    w->SetDraw3D(true);
+    Frame();
+    log.clear();
+    Frame();
+    QStringList walks;
+    for (const QString &line : log) {
+        if (line.contains("3D") || line.contains("Legend")) {
+            walks.append(line);
+        }
+    }
+    QStringList expected;
+    for (const char *op : {"OnPreDraw3D", "OnDraw3D", "OnDraw3DGeo", "OnDraw3DTransparancyDepthMap",
+                           "OnDraw3DTransparentLayer", "OnPostDraw3D", "OnDraw3DPostProcess",
+                           "OnDraw3DPostPostProcess"}) {
+        for (const char *tag : {"n", "u1", "u2"}) {
+            expected.append(QString("%1 %2").arg(tag, op));
+        }
+    }
+    expected << "u1 OnDrawLegend 0/3" << "u2 OnDrawLegend 1/3" << "n OnDrawLegend 2/3";
+    EXPECT_EQ(walks, expected);
+    EXPECT_EQ(Calls("u1 OnDrawGeo").size(), 3) << "one colour draw per detail level";
+    EXPECT_EQ(u1->m_Last.GL_FrameBuffer, w->m_3DRenderTarget) << "3D layers draw into the 3D target";
 }
