@@ -11,6 +11,7 @@
 #include "spatial/geo/raster/ctmap.h"
 #include "support/gltestcontext.h"
 #include "support/messagelog.h"
+#include "support/wait.h"
 #include "support/worldframe.h"
 
 #include <QImage>
@@ -483,4 +484,55 @@ TEST_F(WorldPassTest, ExternalDrawingGivesTheMapAtAnySizeAndRefusesImpossibleOne
     glfwMakeContextCurrent(m->window);
     EXPECT_EQ(after->size(), QSize(64, 64));
     Frame();
+}
+
+// Captures from another thread while the render loop runs: each gets its own
+// image, the frames go on, and the frame's draw state is the window's again.
+TEST(WorldWindowRenderLoop, CapturesBesideTheRunningLoopAreIndependentAndFramesGoOn)
+{
+    std::unique_ptr<OpenGLCLManager> m(krztest::StartManager());
+    ASSERT_NE(m, nullptr) << "no manager (tests run under xvfb-run)";
+    krztest::SetWindowSize(*m, 200, 100);
+    auto w = std::make_unique<WorldWindow>(m.get());
+    std::unique_ptr<cTMap> map(NorthUpMap(5, 10, 0, 100, 10, 1.0f));
+    auto tex = std::make_unique<MapTexture>(map.get());
+    UIGeoLayer *l = w->GetUIModelRasterLayer(map.get(), &tex->texture, "raster", "test", true);
+    l->SetStyle(Ramp(Red), true);
+    w->AddUILayer(l, false);
+    m->SetCallBackFrame(&WorldWindow::Draw, w.get());
+    glfwMakeContextCurrent(nullptr);
+
+    const auto frameTime = [&]() {
+        m->TakeGLLocks();
+        const float t = w->m_GLT;
+        m->ReleaseGLLocks();
+        return t;
+    };
+    std::thread render([&]() { m->GLCLLoop(); });
+    EXPECT_TRUE(krztest::WaitUntil([&]() { return frameTime() > 0.0f; }, 20000)) << "frames run";
+
+    std::unique_ptr<QImage> a(w->DoExternalDraw(View(0, 100, 50, 64, 64)));
+    std::unique_ptr<QImage> b(w->DoExternalDraw(View(0, 100, 50, 32, 16)));
+    ASSERT_FALSE(a->isNull());
+    ASSERT_FALSE(b->isNull());
+    EXPECT_EQ(a->size(), QSize(64, 64));
+    EXPECT_EQ(b->size(), QSize(32, 16));
+    EXPECT_EQ(a->pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(b->pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_NE(b->pixelColor(31, 15), QColor(255, 0, 0)) << "the south is the backdrop";
+    a->setPixelColor(0, 0, QColor(0, 255, 0));
+    EXPECT_EQ(b->pixelColor(0, 0), QColor(255, 0, 0)) << "the images share no pixels";
+
+    const float t0 = frameTime();
+    EXPECT_TRUE(krztest::WaitUntil([&]() { return frameTime() > t0; }, 20000)) << "frames go on";
+    m->TakeGLLocks();
+    EXPECT_EQ(w->m_CurrentDrawWindowState.GL_FrameBuffer, m->GetFrameBuffer());
+    m->ReleaseGLLocks();
+
+    m->SetWindowShouldClose();
+    render.join();
+    glfwMakeContextCurrent(m->window);
+    tex.reset();
+    w.reset();
+    m->Destroy();
 }
