@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "model/parameters/parametermanager.h"
 #include "support/testpaths.h"
 #include "support/wait.h"
 #include "support/x11windowclient.h"
@@ -485,6 +486,14 @@ TEST(ProgramPasses, RestartRunsOneMorePassAndEachPassEndsInOrder)
     }
     StagedFolder folder(KRZ_PASSDRIVER);
     ASSERT_TRUE(folder.Ok());
+    // A recent run file, which each pass's model tool lists and loads.
+    ParameterManager parameters;
+    parameters.InitParameters();
+    ASSERT_EQ(parameters.SaveToRunFile(folder.Path("restart.run")), 0);
+    QFile list(folder.Path("runfiles.ini"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write("[Runfile List]\n" + folder.Path("restart.run").toUtf8() + "\n");
+    list.close();
     Program program(folder.program, ProgramEnvironment());
     ASSERT_TRUE(program.Finish(180000)) << "hang\n" << program.Dump();
     EXPECT_TRUE(program.Exited(0)) << program.Dump();
@@ -512,6 +521,10 @@ TEST(ProgramPasses, RestartRunsOneMorePassAndEachPassEndsInOrder)
                            "DRIVER manager destroyed",
                            "DRIVER model destroyed frames=" + frames + " script=null download=null"};
     };
+    const auto tool = [](int pass) {
+        return QString("DRIVER pass %1 model tool bound=yes runfiles=1 top=restart\\.run").arg(pass);
+    };
+    EXPECT_TRUE(InOrder(program, {"DRIVER pass 1 " + window, tool(1), "DRIVER pass 2 " + window, tool(2)}));
     EXPECT_TRUE(InOrder(program, QStringList{"DRIVER pass 1 " + window, "DRIVER pass 1 console shows the log",
                                          "DRIVER restart requested frames=\\d+"} +
                                  endOfPass(afterRestart) +

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,6 +31,7 @@
 #include "common/glclutil/openclutil.h"
 #include "interface/console/consoletool.h"
 #include "interface/glplot/worldwindow.h"
+#include "interface/modeltool.h"
 #include "interface/qtinterfacewindow.h"
 #include "interface/widgets/device/devicewidget.h"
 #include "io/network/downloadmanager.h"
@@ -181,6 +183,15 @@ void StartPass(QTInterfaceWindow *w)
         tabs << w->TabWidget->tabText(i);
     }
     Out(QString("pass %1 window \"%2\" tabs %3").arg(g_state.pass).arg(w->windowTitle(), tabs.join('|')));
+    // Each pass's model tool reads the recent list anew and takes the pass's model's callbacks.
+    ModelTool *tool = w->m_ModelTool;
+    const bool bound = tool->m_Model == w->m_Model && w->m_Model->m_CallBack_ModelToInterface_Set &&
+                       w->m_Model->m_CallBack_ModelStopped_Set && w->m_Model->m_CallBack_ModelPaused_Set;
+    Out(QString("pass %1 model tool bound=%2 runfiles=%3 top=%4")
+            .arg(g_state.pass)
+            .arg(bound ? "yes" : "no")
+            .arg(tool->m_DropDown->count())
+            .arg(QFileInfo(tool->m_DropDown->itemText(0)).fileName()));
 
     // A value only the GDAL set-up would overwrite.
     if (g_state.pass == 1) {
