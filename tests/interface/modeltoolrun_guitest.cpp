@@ -128,12 +128,15 @@ TEST_F(RunControl, TheProgressBarFollowsStartStepsPauseResumeAndStop)
     EXPECT_TRUE(BarIs(0, 0, 0, defaultFormat));
     ASSERT_TRUE(WaitUntil([&]() { return Bar()->maximum() == steps && Bar()->value() > pausedAt; }, HANG_MS));
 
-    auto boxSeen = krztest::AnswerMessageBox(QMessageBox::Ok);
+    // A box would come with the stop's queued follow-up; the watch ends before the test does.
+    const int watchMs = 1500;
+    auto boxSeen = krztest::WhenModal<QMessageBox>([](QMessageBox *box) { box->close(); },
+                                                   std::make_shared<bool>(false), watchMs);
     tool->stop();
     ASSERT_TRUE(WaitUntil([&]() { return Bar()->format() == " Finished %p% "; }, HANG_MS));
     EXPECT_TRUE(BarIs(0, 1, 0, " Finished %p% "));
     EXPECT_TRUE(Bar()->isTextVisible());
-    WaitUntil([]() { return false; }, 300);
+    WaitUntil([]() { return false; }, watchMs + 300);
     EXPECT_FALSE(*boxSeen);
 }
 
