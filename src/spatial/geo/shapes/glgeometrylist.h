@@ -57,8 +57,6 @@ public:
 
     GLGeometryList() = default;
 
-    // The appenders are inline: the builders of Feature live with the shapes,
-    // below this library.
     void AddVertexPoint(int index, float x, float y)
     {
         Vertex_Point_index.push_back(index);
