@@ -27,6 +27,7 @@ class KRZModel;
 class OpenGLCLMSAARenderTarget;
 class OpenGLCLTexture;
 class QImage;
+class ShapeFile;
 class UIGeoLayer;
 class UILayer;
 class UILayerEditor;
@@ -180,6 +181,13 @@ public:
     void LoadFrom(QJsonObject *obj);
     // Creates m_LayerRegistry with the layer types that can be restored.
     void RegisterLayerTypes();
+
+    // Layer builders (calling thread); each new layer, owned by the caller,
+    // gets the default style of its kind. Null for a null map or shape file,
+    // and from the file builder when the reader throws an integer.
+    UILayer *GetUILayerFromMap(cTMap *map, QString name, bool native);
+    UILayer *GetUIVectorLayerFromFile(QString path);
+    UILayer *GetUILayerFromShapeFile(ShapeFile *map, QString name, bool native);
 
     // Frame steps (render thread, layer lock held). UpdateCamera fits, moves
     // and couples the cameras; returns false.

@@ -2,7 +2,10 @@
 
 #include "interface/layer/geo/uigeolayer.h"
 #include "interface/layer/geo/uimodelpointlayer.h"
+#include "interface/layer/geo/uirasterlayer.h"
+#include "interface/layer/geo/uivectorlayer.h"
 #include "interface/styles/krzstyle.h"
+#include "io/gdal/iogdalshape.h"
 #include "model/model.h"
 #include "openglcl/models/openglgeometry.h"
 #include "openglcl/openglclmanager.h"
@@ -10,6 +13,7 @@
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <cmath>
@@ -216,4 +220,37 @@ void WorldWindow::RemoveNativeUILayers()
         m_NativeModelLayers.clear();
     }
     emit OnMapsChanged();
+}
+
+UILayer *WorldWindow::GetUILayerFromMap(cTMap *map, QString name, bool native)
+{
+    if (map == nullptr) {
+        return nullptr;
+    }
+    auto *layer = new UIRasterLayer(map, name, false, QString(), native);
+    layer->SetStyle(GetStyleDefault(KRZ_STYLE_DEFAULT_RASTER_UI), true);
+    return layer;
+}
+
+UILayer *WorldWindow::GetUIVectorLayerFromFile(QString path)
+{
+    ShapeFile *shapes = nullptr;
+    try {
+        shapes = LoadVector(path);
+    } catch (int) {
+        return nullptr;
+    }
+    auto *layer = new UIVectorLayer(shapes, QFileInfo(path).fileName(), true, path, false);
+    layer->SetStyle(GetStyleDefault(KRZ_STYLE_DEFAULT_VECTOR), true);
+    return layer;
+}
+
+UILayer *WorldWindow::GetUILayerFromShapeFile(ShapeFile *map, QString name, bool native)
+{
+    if (map == nullptr) {
+        return nullptr;
+    }
+    auto *layer = new UIVectorLayer(map, name, false, QString(), native);
+    layer->SetStyle(GetStyleDefault(KRZ_STYLE_DEFAULT_VECTOR), true);
+    return layer;
 }

@@ -1,6 +1,7 @@
 #include "interface/glplot/worldwindow.h"
 
 #include "common/error/krzerror.h"
+#include "interface/layer/geo/uivectorlayer.h"
 #include "interface/layer/uilayer.h"
 #include "interface/layer/uilayertyperegistry.h"
 
@@ -22,8 +23,13 @@ void LogSkipped(int n, const QString &why) { AddMessage(QString("Scene layer %1:
 
 // The restorable classes are registered here, in this order, as each exists:
 // "RasterStreamLayer", "VectorLayer", "PointCloudLayer", "WebTileLayer",
-// "OceanLayer", "SkyLayer", "CloudLayer". None does in this build yet.
-void WorldWindow::RegisterLayerTypes() { m_LayerRegistry = new UILayerTypeRegistry(); }
+// "OceanLayer", "SkyLayer", "CloudLayer". A script's single map
+// ("RasterLayer") is never saved, so it is not registered.
+void WorldWindow::RegisterLayerTypes()
+{
+    m_LayerRegistry = new UILayerTypeRegistry();
+    m_LayerRegistry->registerModel<UIVectorLayer>();
+}
 
 void WorldWindow::SaveTo(QJsonObject *obj)
 {

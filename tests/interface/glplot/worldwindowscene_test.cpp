@@ -76,7 +76,7 @@ struct SceneCase
     QStringList destroyedByLoad;
 };
 
-const QByteArray unknownVector = R"({"TypeName":"VectorLayer","file":"roads.shp","style":{"a":1}})";
+const QByteArray unknownVector = R"({"TypeName":"HologramLayer","file":"roads.shp","style":{"a":1}})";
 
 QJsonArray Parse(const QByteArray &array) { return QJsonDocument::fromJson(array).array(); }
 
@@ -109,7 +109,7 @@ TEST(WorldWindowScene, SaveAndLoad)
          "[{\"TypeName\":\"FakeA\",\"name\":\"a\"}," + unknownVector + "]",
          {},
          {"a"},
-         {"Scene layer 1: unknown layer type \"VectorLayer\"; not loaded, kept for saving"},
+         {"Scene layer 1: unknown layer type \"HologramLayer\"; not loaded, kept for saving"},
          {}},
         {"load of an unknown and a registered element",
          {{"FakeB", "b"}},
@@ -117,7 +117,7 @@ TEST(WorldWindowScene, SaveAndLoad)
          "[{\"TypeName\":\"FakeA\",\"name\":\"n\"}," + unknownVector + "]",
          {"b"},
          {"n"},
-         {"Scene layer 1: unknown layer type \"VectorLayer\"; not loaded, kept for saving"},
+         {"Scene layer 1: unknown layer type \"HologramLayer\"; not loaded, kept for saving"},
          {}},
         {"a later load with a registered element drops the kept element",
          {{"FakeB", "b"}},
@@ -125,7 +125,7 @@ TEST(WorldWindowScene, SaveAndLoad)
          R"([{"TypeName":"FakeA","name":"n"}])",
          {"b"},
          {"n"},
-         {"Scene layer 1: unknown layer type \"VectorLayer\"; not loaded, kept for saving"},
+         {"Scene layer 1: unknown layer type \"HologramLayer\"; not loaded, kept for saving"},
          {}},
         {"elements that are no layer description are skipped",
          {},
@@ -233,14 +233,14 @@ TEST(WorldWindowScene, IdsAreTheSmallestFreeOnes)
     EXPECT_EQ(third->GetID(), 3) << "a freed id is used again";
 }
 
-TEST(WorldWindowScene, NoLayerTypeIsRegisteredInThisBuild)
+TEST(WorldWindowScene, OnlyTheBuiltRestorableTypesAreRegistered)
 {
     OpenGLCLManager manager;
     WorldWindow window(&manager);
     ASSERT_NE(window.m_LayerRegistry, nullptr);
-    for (const char *name : {"RasterStreamLayer", "VectorLayer", "PointCloudLayer", "WebTileLayer", "OceanLayer",
-                             "SkyLayer", "CloudLayer", "RasterLayer", "MapBorderLayer", "TerrainLayer",
-                             "ModelPointLayer"}) {
+    EXPECT_TRUE(window.m_LayerRegistry->isRegistered("VectorLayer"));
+    for (const char *name : {"RasterStreamLayer", "PointCloudLayer", "WebTileLayer", "OceanLayer", "SkyLayer",
+                             "CloudLayer", "RasterLayer", "MapBorderLayer", "TerrainLayer", "ModelPointLayer"}) {
         EXPECT_FALSE(window.m_LayerRegistry->isRegistered(name)) << name;
     }
 }
