@@ -5,8 +5,12 @@
 #include "support/scriptruntime.h"
 #include "support/wait.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
+
+#include <gdal.h>
+#include <ogr_api.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@ protected:
     ScriptToolTest()
     {
         LinkProgramFolder();
+        GDALAllRegister();
         runtime = std::make_unique<ScriptRuntime>();
     }
 
@@ -56,5 +61,47 @@ protected:
     std::unique_ptr<ScriptRuntime> runtime;
     QList<LeveledMessage> output;
 };
+
+// Small files written by the tests.
+inline bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A 3 x 3 GeoTIFF of the values 1 to 9.
+inline bool WriteGeoTiff(const QString &path)
+{
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    GDALDatasetH data = GDALCreate(driver, path.toUtf8().constData(), 3, 3, 1, GDT_Float32, nullptr);
+    if (data == nullptr) {
+        return false;
+    }
+    double transform[6] = {0, 10, 0, 30, 0, -10};
+    GDALSetGeoTransform(data, transform);
+    float values[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const CPLErr err = GDALRasterIO(GDALGetRasterBand(data, 1), GF_Write, 0, 0, 3, 3, values, 3, 3, GDT_Float32, 0, 0);
+    GDALClose(data);
+    return err == CE_None;
+}
+
+// An ESRI shapefile with one point.
+inline bool WriteShapefile(const QString &path)
+{
+    GDALDriverH driver = GDALGetDriverByName("ESRI Shapefile");
+    GDALDatasetH data = GDALCreate(driver, path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (data == nullptr) {
+        return false;
+    }
+    OGRLayerH layer = GDALDatasetCreateLayer(data, "points", nullptr, wkbPoint, nullptr);
+    OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+    OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+    OGR_G_SetPoint_2D(point, 0, 5, 5);
+    OGR_F_SetGeometryDirectly(feature, point);
+    const bool ok = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE;
+    OGR_F_Destroy(feature);
+    GDALClose(data);
+    return ok;
+}
 
 } // namespace krztest
