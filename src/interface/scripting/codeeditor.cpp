@@ -19,6 +19,7 @@
 #include "common/error/krzerror.h"
 #include "interface/scripting/krzsyntaxhighlighter.h"
 #include "interface/scripting/scriptcompleter.h"
+#include "interface/widgets/findreplacedialog.h"
 #include "scripting/scriptengine.h"
 #include "scripting/scriptmanager.h"
 
@@ -97,6 +98,9 @@ void CompleteAfterKey(KRZScriptCompleter *completer, QPlainTextEdit *editor, QKe
 CodeEditor::CodeEditor(QWidget *parent, ScriptManager *sm) : QPlainTextEdit(parent), m_ScriptManager(sm)
 {
     lineNumberArea = new LineNumberArea(this);
+    m_FindReplaceDialog = new FindReplaceDialog(this);
+    m_FindReplaceDialog->setModal(false);
+    m_FindReplaceDialog->setTextEdit(this);
 
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeEditor::updateLineNumberAreaWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeEditor::updateLineNumberArea);
@@ -384,6 +388,9 @@ void CodeEditor::keyPressEvent(QKeyEvent *e)
     }
 
     const bool isShortcut = e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_E;
+    if (e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_F) {
+        m_FindReplaceDialog->show();
+    }
 
     if (m_Completer == nullptr || !isShortcut) {
         if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {

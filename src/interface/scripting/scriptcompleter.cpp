@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -34,10 +35,13 @@ void KRZScriptCompleterPopupView::showPopup(const QModelIndex &index)
     }
     const QRect r = visualRect(index);
     popup->move(viewport()->mapToGlobal(r.bottomRight()));
-    popup->setFixedSize(300, popup->heightForWidth(300));
     // A row beyond the list of descriptions gets an empty text.
     popupLabel->setText(descriptions.value(index.row()));
-    popup->adjustSize();
+    // 300 wide, as high as the text needs at that width (a dialog reports
+    // no height for a width of its own).
+    popup->setFixedWidth(300);
+    const int h = popup->layout()->hasHeightForWidth() ? popup->layout()->totalHeightForWidth(300) : -1;
+    popup->setFixedHeight(h > 0 ? h : popup->sizeHint().height());
     popup->show();
 }
 

@@ -1,5 +1,6 @@
 #include "interface/tools/toolbrowser.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@ ToolWidget::ToolWidget(ScriptManager *sm, ScriptFunctionInfo function, QWidget *
     name->setFont(bold);
     auto *declaration = new QLabel(QString::fromUtf8(m_Function.Function->GetDeclaration(true, false, true)), this);
     declaration->setTextFormat(Qt::PlainText);
+    declaration->setWordWrap(true);
     auto *description = new QLabel(m_Function.Description, this);
     description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
@@ -41,6 +43,9 @@ ToolBrowser::ToolBrowser(ScriptManager *sm, DatabaseTool *dt, MapViewTool *mvt, 
     m_SearchEdit = new QLineEdit(this);
     m_SearchEdit->setPlaceholderText("Search");
     m_ToolList = new QListWidget(this);
+    // Entries wrap to the list's width instead of scrolling sideways.
+    m_ToolList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ToolList->viewport()->installEventFilter(this);
     m_MainLayout->addWidget(m_SearchEdit);
     m_MainLayout->addWidget(m_ToolList);
 
@@ -58,6 +63,17 @@ ToolBrowser::ToolBrowser(ScriptManager *sm, DatabaseTool *dt, MapViewTool *mvt, 
 
     connect(m_SearchEdit, &QLineEdit::textChanged, this, &ToolBrowser::OnSearchChanged);
     connect(m_ToolList, &QListWidget::itemDoubleClicked, this, &ToolBrowser::ItemDoubleClicked);
+}
+
+bool ToolBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ToolList->viewport() && event->type() == QEvent::Resize) {
+        const int width = m_ToolList->viewport()->width();
+        for (int k = 0; k < m_ListItems.size(); k++) {
+            m_ListItems.at(k)->setSizeHint(QSize(width, m_ListWidgets.at(k)->heightForWidth(width)));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolBrowser::OnSearchChanged(QString t)

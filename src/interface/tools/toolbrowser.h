@@ -45,6 +45,9 @@ public:
     const QStringList &Titles() const { return m_Titles; }
     const QList<ScriptFunctionInfo> &Functions() const { return m_ListFunctions; }
 
+    // The list's width changed: each entry's height follows its wrapped text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     void OnSearchChanged(QString t);
     void ItemDoubleClicked(QListWidgetItem *i);

@@ -2,6 +2,7 @@
 #include "interface/scripting/krzsyntaxhighlighter.h"
 #include "interface/scripting/scriptcompleter.h"
 #include "interface/scripting/scripttool.h"
+#include "interface/widgets/findreplacedialog.h"
 #include "scripting/scriptengine.h"
 #include "support/modaldialog.h"
 #include "support/scripttools.h"
@@ -174,6 +175,19 @@ TEST_F(CodeEditorTest, BracketPairAtTheCursorIsHighlighted)
 TEST_F(CodeEditorTest, UsesTheStagedMonospaceFont)
 {
     EXPECT_EQ(editor.font().family(), QString("DejaVu Sans Mono"));
+}
+
+TEST_F(CodeEditorTest, CtrlFShowsTheFindDialogOnThisEditor)
+{
+    FindReplaceDialog *find = editor.GetFindReplaceDialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_FALSE(find->isVisible());
+    editor.setPlainText("abc");
+    QTest::keyClick(&editor, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->isModal());
+    EXPECT_EQ(find->windowTitle(), QString("Find/Replace"));
+    EXPECT_EQ(editor.toPlainText(), QString("abc"));
 }
 
 // Run in a copy of this executable in a folder without fonts.
