@@ -42,10 +42,12 @@ void QueueScriptJob(ScriptManager *sm, KRZScript *s)
     sm->m_StartWorkWaitCondition.wakeAll();
 }
 
+QString AssetPath(const QString &name) { return QCoreApplication::applicationDirPath() + "/assets/" + name; }
+
 QIcon *AssetIcon(const QString &name)
 {
     auto *icon = new QIcon();
-    icon->addFile(QCoreApplication::applicationDirPath() + "/assets/" + name, QSize(), QIcon::Normal, QIcon::On);
+    icon->addFile(AssetPath(name), QSize(), QIcon::Normal, QIcon::On);
     return icon;
 }
 

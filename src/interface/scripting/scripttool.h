@@ -102,5 +102,7 @@ void LogCompilerMessage(const asSMessageInfo *msg);
 QString CompilerMessageLine(const asSMessageInfo *msg);
 // Queues a compiled script as a job of the manager.
 void QueueScriptJob(ScriptManager *sm, KRZScript *s);
-// The program folder's assets/ file name as an icon (null when missing).
+// The program folder's assets/ file name.
+QString AssetPath(const QString &name);
+// That file as an icon (null when missing).
 QIcon *AssetIcon(const QString &name);

@@ -1,6 +1,5 @@
 #include "interface/tools/tooldialog.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -135,7 +134,7 @@ ToolDialog::ToolDialog(ScriptManager *sm, MapViewTool *, ScriptFunctionInfo func
         m_FunctionOutputBoxL->addWidget(new QLabeledWidget("Save To File ", m_SwitchSave));
         m_SaveFile = new QLineEdit();
         auto *saveButton = new QToolButton();
-        saveButton->setIcon(QIcon(QCoreApplication::applicationDirPath() + "/assets/" + "filesave.png"));
+        saveButton->setIcon(QIcon(AssetPath("filesave.png")));
         m_FunctionOutputBoxL->addWidget(new QWidgetHDuo(m_SaveFile, saveButton));
         connect(m_SwitchSave, &SwitchButton::valueChanged, this, &ToolDialog::SaveChanged);
         connect(m_SaveFile, &QLineEdit::textChanged, this, &ToolDialog::SaveFileChanged);

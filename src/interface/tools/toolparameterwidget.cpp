@@ -1,6 +1,5 @@
 #include "interface/tools/toolparameterwidget.h"
 
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,30 +11,9 @@
 
 #include <gdal.h>
 
+#include "interface/scripting/scripttool.h"
 #include "interface/widgets/switchbutton.h"
 #include "scripting/scriptengine.h"
-
-namespace {
-
-QIcon AssetIconFile(const QString &name)
-{
-    return QIcon(QCoreApplication::applicationDirPath() + "/assets/" + name);
-}
-
-QToolButton *NewFileButton(QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setIcon(AssetIconFile("fileopen.png"));
-    return b;
-}
-
-// The chosen file, or empty when cancelled.
-QString ChooseFile(QWidget *parent, const QString &title, const QString &dir, const QString &filter)
-{
-    return QFileDialog::getOpenFileName(parent, title, dir, filter);
-}
-
-} // namespace
 
 ParameterSelectionWidget::ParameterSelectionWidget()
 {
@@ -52,69 +30,58 @@ QString ScriptStringLiteral(const QString &path)
     return out;
 }
 
-MapSelectWidget::MapSelectWidget(QString)
+FileSelectWidget::FileSelectWidget(QString title, QString filter, QString loadCall, bool checkRaster)
+    : m_Title(std::move(title)), m_Filter(std::move(filter)), m_LoadCall(std::move(loadCall)),
+      m_CheckRaster(checkRaster)
 {
     m_LineEdit = new QLineEdit(this);
-    m_LoadFromFile = NewFileButton(this);
+    m_LoadFromFile = new QToolButton(this);
+    m_LoadFromFile->setIcon(QIcon(AssetPath("fileopen.png")));
     m_LoadFromViewLayer = new QToolButton(this);
-    m_LoadFromConstant = new QToolButton(this);
-    m_LoadFromConstant->setIcon(AssetIconFile("new.png"));
     m_Layout->addWidget(m_LineEdit);
     m_Layout->addWidget(m_LoadFromFile);
     m_Layout->addWidget(m_LoadFromViewLayer);
+    connect(m_LoadFromFile, &QToolButton::clicked, this, &FileSelectWidget::LoadFileClicked);
+    connect(m_LoadFromViewLayer, &QToolButton::clicked, this, &FileSelectWidget::LoadViewClicked);
+}
+
+QString FileSelectWidget::GetValueAsString() { return m_LineEdit->text(); }
+
+void FileSelectWidget::LoadFileClicked(bool)
+{
+    const QString path = QFileDialog::getOpenFileName(this, m_Title, dir, m_Filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (m_CheckRaster) {
+        // UTF-8, as GDAL reads file names on this system.
+        GDALDatasetH data = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr,
+                                       nullptr, nullptr);
+        if (data == nullptr) {
+            QMessageBox::critical(this, "Kelvaroz", QString("File \"%1\" is not a supported raster map.").arg(path),
+                                  QMessageBox::Ok);
+            return;
+        }
+        GDALClose(data);
+    }
+    dir = QFileInfo(path).absolutePath();
+    m_IsFile = true;
+    m_LineEdit->setText(m_LoadCall + "(\"" + ScriptStringLiteral(path) + "\")");
+    emit OnValueChanged();
+}
+
+MapSelectWidget::MapSelectWidget(QString)
+    : FileSelectWidget("Select the map:", "*.map *.tif *.csf;;*.*", "LoadMapAbsPath", true)
+{
+    m_LoadFromConstant = new QToolButton(this);
+    m_LoadFromConstant->setIcon(QIcon(AssetPath("new.png")));
     m_Layout->addWidget(m_LoadFromConstant);
-    connect(m_LoadFromFile, &QToolButton::clicked, this, &MapSelectWidget::LoadFileClicked);
-    connect(m_LoadFromViewLayer, &QToolButton::clicked, this, &MapSelectWidget::LoadViewClicked);
     connect(m_LoadFromConstant, &QToolButton::clicked, this, &MapSelectWidget::LoadConstantClicked);
 }
 
-QString MapSelectWidget::GetValueAsString() { return m_LineEdit->text(); }
-
-void MapSelectWidget::LoadFileClicked(bool)
-{
-    const QString path = ChooseFile(this, "Select the map:", dir, "*.map *.tif *.csf;;*.*");
-    if (path.isEmpty()) {
-        return;
-    }
-    // UTF-8, as GDAL reads file names on this system.
-    GDALDatasetH data = GDALOpenEx(path.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr,
-                                   nullptr);
-    if (data == nullptr) {
-        QMessageBox::critical(this, "Kelvaroz", QString("File \"%1\" is not a supported raster map.").arg(path),
-                              QMessageBox::Ok);
-        return;
-    }
-    GDALClose(data);
-    dir = QFileInfo(path).absolutePath();
-    m_IsFile = true;
-    m_LineEdit->setText("LoadMapAbsPath(\"" + ScriptStringLiteral(path) + "\")");
-    emit OnValueChanged();
-}
-
 ShapeFileSelectWidget::ShapeFileSelectWidget(QString)
+    : FileSelectWidget("Select the shapefile:", "*.shp ;;*.*", "LoadVectorAbsPath", false)
 {
-    m_LineEdit = new QLineEdit(this);
-    m_LoadFromFile = NewFileButton(this);
-    m_LoadFromViewLayer = new QToolButton(this);
-    m_Layout->addWidget(m_LineEdit);
-    m_Layout->addWidget(m_LoadFromFile);
-    m_Layout->addWidget(m_LoadFromViewLayer);
-    connect(m_LoadFromFile, &QToolButton::clicked, this, &ShapeFileSelectWidget::LoadFileClicked);
-    connect(m_LoadFromViewLayer, &QToolButton::clicked, this, &ShapeFileSelectWidget::LoadViewClicked);
-}
-
-QString ShapeFileSelectWidget::GetValueAsString() { return m_LineEdit->text(); }
-
-void ShapeFileSelectWidget::LoadFileClicked(bool)
-{
-    const QString path = ChooseFile(this, "Select the shapefile:", dir, "*.shp ;;*.*");
-    if (path.isEmpty()) {
-        return;
-    }
-    dir = QFileInfo(path).absolutePath();
-    m_IsFile = true;
-    m_LineEdit->setText("LoadVectorAbsPath(\"" + ScriptStringLiteral(path) + "\")");
-    emit OnValueChanged();
 }
 
 TypeWordSelectWidget::TypeWordSelectWidget(QString word) : m_Word(std::move(word))

@@ -33,60 +33,64 @@ protected:
 // quotes escaped, so the literal names exactly that path.
 QString ScriptStringLiteral(const QString &path);
 
-// A raster map: the text field holds a load call after a file choice.
-class MapSelectWidget : public ParameterSelectionWidget
+// A file input: a text field that holds a load call on the chosen file,
+// a file button and a view-layer button (no action).
+class FileSelectWidget : public ParameterSelectionWidget
+{
+    Q_OBJECT
+
+public:
+    QString GetValueAsString() override;
+    QLineEdit *LineEdit() const { return m_LineEdit; }
+    QToolButton *FileButton() const { return m_LoadFromFile; }
+    QString Dir() const { return dir; }
+
+public slots:
+    void LoadFileClicked(bool);
+    void LoadViewClicked(bool) {}
+
+protected:
+    // loadCall is the script function named in the field; checkRaster
+    // refuses files that GDAL cannot open as a raster.
+    FileSelectWidget(QString title, QString filter, QString loadCall, bool checkRaster);
+
+    bool m_IsFile = false;
+    bool m_IsConstant = false;
+    bool m_IsLayer = false;
+    QString dir;
+    QLineEdit *m_LineEdit = nullptr;
+    QToolButton *m_LoadFromFile = nullptr;
+    QToolButton *m_LoadFromViewLayer = nullptr;
+
+private:
+    QString m_Title;
+    QString m_Filter;
+    QString m_LoadCall;
+    bool m_CheckRaster;
+};
+
+// A raster map, with a constant-map button (no action).
+class MapSelectWidget : public FileSelectWidget
 {
     Q_OBJECT
 
 public:
     explicit MapSelectWidget(QString defaultValue);
 
-    QString GetValueAsString() override;
-    QLineEdit *LineEdit() const { return m_LineEdit; }
-    QToolButton *FileButton() const { return m_LoadFromFile; }
-    QString Dir() const { return dir; }
-
 public slots:
-    void LoadFileClicked(bool);
-    void LoadViewClicked(bool) {}
     void LoadConstantClicked(bool) {}
 
 private:
-    bool m_IsFile = false;
-    bool m_IsConstant = false;
-    bool m_IsLayer = false;
-    QString dir;
-    QLineEdit *m_LineEdit = nullptr;
-    QToolButton *m_LoadFromFile = nullptr;
-    QToolButton *m_LoadFromViewLayer = nullptr;
     QToolButton *m_LoadFromConstant = nullptr;
 };
 
-// A vector file: the text field holds a load call after a file choice.
-class ShapeFileSelectWidget : public ParameterSelectionWidget
+// A vector file.
+class ShapeFileSelectWidget : public FileSelectWidget
 {
     Q_OBJECT
 
 public:
     explicit ShapeFileSelectWidget(QString defaultValue);
-
-    QString GetValueAsString() override;
-    QLineEdit *LineEdit() const { return m_LineEdit; }
-    QToolButton *FileButton() const { return m_LoadFromFile; }
-    QString Dir() const { return dir; }
-
-public slots:
-    void LoadFileClicked(bool);
-    void LoadViewClicked(bool) {}
-
-private:
-    bool m_IsFile = false;
-    bool m_IsConstant = false;
-    bool m_IsLayer = false;
-    QString dir;
-    QLineEdit *m_LineEdit = nullptr;
-    QToolButton *m_LoadFromFile = nullptr;
-    QToolButton *m_LoadFromViewLayer = nullptr;
 };
 
 // A text field whose value is the type's own word, whatever is typed.
