@@ -11,7 +11,7 @@ class QSpinBox;
 class QToolButton;
 class SwitchButton;
 
-// One input of a script function's parameter; its value is a piece of
+// One input of a script function's parameter; its value is
 // script text. Each widget lays out its controls in one horizontal box.
 class ParameterSelectionWidget : public QWidget
 {
