@@ -95,8 +95,10 @@ void ScriptRunControl::OnDone(const std::function<void()> &rest)
     m_CodeIsStopRequested = false;
     m_CodeIsPauseRequested = false;
     m_CodeIsRunning = false;
-    emit int_update_buttons_stop();
+    // The stop update goes last: once the buttons are idle again, every update
+    // the run's end queued (done marks, messages) has been handled before it.
     rest();
+    emit int_update_buttons_stop();
     QMutexLocker lock(&m_EndMutex);
     m_JobActive = false;
     m_EndCondition.wakeAll();

@@ -41,8 +41,8 @@ public:
     // holds a requested pause until a resume or a stop, then aborts and
     // suspends the context when a stop was requested.
     void OnLine(asIScriptContext *ctx);
-    // The script's thread, from the done callback: clears the flags, emits
-    // the stop update, runs rest, and marks the run ended, last.
+    // The script's thread, from the done callback: clears the flags, runs
+    // rest, emits the stop update, and marks the run ended, last.
     void OnDone(const std::function<void()> &rest);
 
 signals:

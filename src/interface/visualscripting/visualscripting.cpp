@@ -463,7 +463,8 @@ void VisualScriptingTool::OnRun(bool)
     m_Run.Begin();
     m_ScriptTool->SetHighlightCurrentRunLine(0);
     m_ScriptTool->UpdateLineDraw();
-    emit int_update_buttons_start();
+    // At once: a queued start would leave the window looking idle while a short run ends.
+    int_buttons_onstart();
     SetPopupMessage("running");
     emit int_emit_show_dialog();
     QueueScriptJob(m_ScriptManager, m_Script);

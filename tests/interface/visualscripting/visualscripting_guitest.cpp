@@ -129,7 +129,9 @@ public:
     bool RunToEnd()
     {
         tool->runAction->trigger();
-        EXPECT_EQ(tool->PopupMessage(), "running");
+        // A short graph may already have ended on its pool thread.
+        const QString started = tool->PopupMessage();
+        EXPECT_TRUE(started == "running" || started == "Done") << started.toStdString();
         return WaitUntil([&] { return !tool->RunControl().IsRunning() && tool->PopupMessage() == "Done"; }) &&
                WaitUntil([&] { return tool->runAction->isEnabled(); });
     }
