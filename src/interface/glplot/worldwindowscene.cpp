@@ -1,6 +1,7 @@
 #include "interface/glplot/worldwindow.h"
 
 #include "common/error/krzerror.h"
+#include "interface/layer/geo/uistreamrasterlayer.h"
 #include "interface/layer/geo/uivectorlayer.h"
 #include "interface/layer/uilayer.h"
 #include "interface/layer/uilayertyperegistry.h"
@@ -28,6 +29,7 @@ void LogSkipped(int n, const QString &why) { AddMessage(QString("Scene layer %1:
 void WorldWindow::RegisterLayerTypes()
 {
     m_LayerRegistry = new UILayerTypeRegistry();
+    m_LayerRegistry->registerModel<UIStreamRasterLayer>();
     m_LayerRegistry->registerModel<UIVectorLayer>();
 }
 

@@ -1,6 +1,6 @@
 #include "interface/layer/geo/rasterprovider/rasterdataprovider.h"
 
-#include "io/gdal/gdaltestsupport.h"
+#include "interface/layer/geo/rastertestfiles.h"
 #include "support/datamodel.h"
 
 #include <QFile>
@@ -15,40 +15,9 @@ using namespace gdaltest;
 
 namespace {
 
-// 4 x 4 cells valued 10 × row + column, west 100, cell size 10; north 200
-// with a negative cell height, or origin 160 with a positive one.
-Fixture Grid(bool northUp = true, float offset = 0.0f, int bands = 1)
-{
-    Fixture f;
-    f.cols = 4;
-    f.rows = 4;
-    for (int b = 0; b < bands; b++) {
-        std::vector<float> cells;
-        for (int r = 0; r < 4; r++) {
-            for (int c = 0; c < 4; c++) {
-                cells.push_back(offset + 100.0f * b + 10.0f * r + c);
-            }
-        }
-        f.bands.push_back(Band{cells});
-    }
-    f.wkt = WKT(32633);
-    if (!northUp) {
-        f.gt[3] = 160.0;
-        f.gt[5] = 10.0;
-    }
-    return f;
-}
-
-class RasterProvider : public GDALTest
+class RasterProvider : public RasterFiles
 {
 protected:
-    QString Write(const QString &name, const Fixture &f)
-    {
-        const QString path = Path(name);
-        WriteFixture(path, "GTiff", f);
-        return path;
-    }
-
     // The cells read for a box into a buffer of cols x rows; empty when the
     // done flag stays false.
     static std::vector<float> Read(RasterDataProvider &p, BoundingBox box, int cols, int rows, int band = 0,
