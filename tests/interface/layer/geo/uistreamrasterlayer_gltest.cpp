@@ -1,0 +1,294 @@
+#include "interface/layer/geo/uistreamrasterlayer.h"
+
+#include "interface/layer/geo/rastertestfiles.h"
+#include "openglcl/managertest.h"
+#include "openglcl/textures/openglcltexture.h"
+#include "support/gltestcontext.h"
+
+#include <GLFW/glfw3.h>
+
+#include <memory>
+#include <vector>
+
+using namespace gdaltest;
+
+namespace {
+
+struct Destroyed
+{
+    OpenGLCLManager *m;
+    void operator()(UIStreamRasterLayer *l) const
+    {
+        l->OnDestroy(m);
+        delete l;
+    }
+};
+using Layer = std::unique_ptr<UIStreamRasterLayer, Destroyed>;
+
+// A 200 x 200 grid of cell size 1, west 0, north 200, valued row × 1000 + column.
+Fixture Large(float offset = 0.0f)
+{
+    Fixture f;
+    f.cols = 200;
+    f.rows = 200;
+    std::vector<float> cells;
+    for (int r = 0; r < 200; r++) {
+        for (int c = 0; c < 200; c++) {
+            cells.push_back(offset + 1000.0f * r + c);
+        }
+    }
+    f.bands.push_back(Band{cells});
+    f.gt[0] = 0.0;
+    f.gt[1] = 1.0;
+    f.gt[3] = 200.0;
+    f.gt[5] = -1.0;
+    return f;
+}
+
+// A 100 x 100 pixel view of the box in the layer's own coordinates.
+GeoWindowState View(double minx, double maxx, double miny, double maxy)
+{
+    GeoWindowState s;
+    s.tlx = float(minx);
+    s.brx = float(maxx);
+    s.tly = float(miny);
+    s.bry = float(maxy);
+    s.width = float(maxx - minx);
+    s.height = float(maxy - miny);
+    s.translation_x = float(minx + maxx) / 2.0f;
+    s.translation_y = float(miny + maxy) / 2.0f;
+    s.scr_pixwidth = s.scr_width = 100.0f;
+    s.scr_pixheight = s.scr_height = 100.0f;
+    return s;
+}
+
+std::vector<float> Texels(OpenGLCLTexture *t, int cols, int rows)
+{
+    std::vector<float> texels(size_t(cols) * size_t(rows));
+    glBindTexture(GL_TEXTURE_2D, t->m_texgl);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
+
+class StreamBuffers : public RasterFiles
+{
+protected:
+    static OpenGLCLManager *s_m;
+
+    static void SetUpTestSuite()
+    {
+        RasterFiles::SetUpTestSuite();
+        s_m = krztest::StartManager();
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_m != nullptr) {
+            s_m->Destroy();
+            delete s_m;
+            s_m = nullptr;
+        }
+    }
+    void SetUp() override
+    {
+        RasterFiles::SetUp();
+        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(s_m->window);
+        krztest::TakeGLErrors();
+    }
+
+    Layer Make(QList<QString> files, bool memory = false)
+    {
+        auto *rdp = new RasterDataProvider(files, false);
+        if (memory) {
+            rdp->SetInMemory();
+        }
+        Layer l(new UIStreamRasterLayer(rdp, "layer", true, files.first(), false), Destroyed{s_m});
+        l->OnPrepare(s_m, GeoWindowState());
+        return l;
+    }
+
+    RasterStreamBuffer *Fill(UIStreamRasterLayer *l, const GeoWindowState &s)
+    {
+        return l->Fill_RasterStreamBuffers(s_m, s, nullptr, l->m_Buffersr, 0);
+    }
+};
+
+OpenGLCLManager *StreamBuffers::s_m = nullptr;
+
+TEST_F(StreamBuffers, ChoiceReuseAndAgeing)
+{
+    const QString path = Write("large.tif", Large());
+    Layer l = Make({path});
+
+    struct Case
+    {
+        const char *what;
+        GeoWindowState view;
+        bool buffer;
+    };
+    const std::vector<Case> cases = {
+        {"view outside", View(300, 400, 0, 100), false},
+        {"view touching the east edge from outside", View(200, 300, 0, 100), false},
+        {"view edge on layer edge", View(0, 200, 0, 200), true},
+        {"layer across the view edge", View(150, 250, 50, 150), true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        l->OnDraw(s_m, k.view);
+        RasterStreamBuffer *b = Fill(l.get(), k.view);
+        EXPECT_EQ(b != nullptr, k.buffer);
+        if (b != nullptr) {
+            // The same view in the next frame reuses the buffer.
+            l->OnDraw(s_m, k.view);
+            EXPECT_EQ(Fill(l.get(), k.view), b);
+        }
+    }
+    KRZ_EXPECT_NO_GL_ERROR();
+
+    // The window holds whole cells: its corners lie on cell edges and Map row 0 is its north row.
+    GeoWindowState view = View(20.3, 120.3, 20.7, 120.7);
+    l->OnDraw(s_m, view);
+    RasterStreamBuffer *b = Fill(l.get(), view);
+    ASSERT_NE(b, nullptr);
+    for (float edge : {b->tlx, b->tly, b->brx, b->bry}) {
+        EXPECT_FLOAT_EQ(edge, std::round(edge));
+    }
+    const float first = b->Map->data[0][0];
+    EXPECT_FLOAT_EQ(first, 1000.0f * (200.0f - b->bry) + b->tlx);
+
+    // A small pan shows the same buffer without reading: a changed file still shows its old values.
+    Write("large.tif", Large(5.0f));
+    GeoWindowState pan = View(25.3, 125.3, 20.7, 120.7);
+    l->OnDraw(s_m, pan);
+    EXPECT_EQ(Fill(l.get(), pan), b);
+    EXPECT_FLOAT_EQ(b->Map->data[0][0], first);
+
+    // A buffer no draw call asked for is gone after the next frame's upkeep.
+    l->OnDraw(s_m, pan);
+    l->OnDraw(s_m, pan);
+    EXPECT_TRUE(l->m_Buffersr.isEmpty());
+
+    // Deep zoom: never finer than the raster.
+    GeoWindowState deep = View(100, 102, 100, 102);
+    l->OnDraw(s_m, deep);
+    b = Fill(l.get(), deep);
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(b->cellsize_x, 0.99f);
+    EXPECT_GE(b->cellsize_y, 0.99f);
+
+    // Mixed frames keep at most two buffers per band and draw call.
+    for (int frame = 0; frame < 50; frame++) {
+        const double x = (frame * 37) % 150;
+        const double w = 10.0 + (frame * 13) % 120;
+        GeoWindowState v = View(x, x + w, x / 2, x / 2 + w);
+        l->OnDraw(s_m, v);
+        Fill(l.get(), v);
+        EXPECT_LE(l->m_Buffersr.size(), 2);
+    }
+    KRZ_EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(StreamBuffers, TimeStepsAndUnreadableFiles)
+{
+    const QString a = Write("a.001", Large());
+    const QString b = Write("a.002", Large(7.0f));
+    Layer l = Make({a, b});
+    GeoWindowState view = View(0, 200, 0, 200);
+    l->OnDraw(s_m, view);
+    RasterStreamBuffer *buffer = Fill(l.get(), view);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_FLOAT_EQ(buffer->Map->data[0][0], 0.0f);
+
+    KRZStyle s = l->GetStyle();
+    s.m_CurrentTime = 2;
+    l->SetStyle(s, false);
+    l->OnDraw(s_m, view);
+    EXPECT_EQ(l->m_CurrentTimeIndex, 1);
+    buffer = Fill(l.get(), view);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_FLOAT_EQ(buffer->Map->data[0][0], 7.0f) << "a time change reads the new step in that frame";
+
+    // An unreadable file: the buffer keeps its contents, nothing is thrown.
+    ASSERT_TRUE(QFile::remove(b));
+    GeoWindowState other = View(0, 20, 0, 20);
+    l->OnDraw(s_m, other);
+    l->OnDraw(s_m, other);
+    buffer = Fill(l.get(), other);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(buffer->write_done);
+    EXPECT_FALSE(buffer->update_gpu);
+}
+
+TEST_F(StreamBuffers, InMemoryEditsAndSteps)
+{
+    Fixture f = Grid();
+    const QString path = Write("small.tif", f);
+    Layer l = Make({path}, true);
+    ASSERT_EQ(l->m_Textures.size(), 1);
+    cTMap *map = l->m_RDP->GetMemoryMap(0, 0);
+    ASSERT_NE(map, nullptr);
+
+    struct Case
+    {
+        const char *what;
+        BoundingBox box;
+        std::vector<std::pair<int, int>> cells;
+    };
+    const std::vector<Case> cases = {
+        {"a one-cell stroke", BoundingBox(1, 1, 2, 2), {{1, 2}}},
+        {"the whole grid", BoundingBox(0, 3, 0, 3), {{0, 0}, {3, 3}, {3, 0}, {0, 3}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<float> expected = Texels(l->m_Textures.first(), 4, 4);
+        for (auto rc : k.cells) {
+            map->data[rc.first][rc.second] = 500.0f + rc.first * 4 + rc.second;
+            expected[size_t(rc.first * 4 + rc.second)] = map->data[rc.first][rc.second];
+        }
+        l->NotifyDataChange(k.box);
+        l->UpdateGLData();
+        EXPECT_EQ(Texels(l->m_Textures.first(), 4, 4), expected);
+    }
+
+    const QString a = Write("s.001", Grid());
+    const QString b = Write("s.002", Grid(true, 50.0f));
+    Layer series = Make({a, b}, true);
+    KRZStyle s = series->GetStyle();
+    s.m_CurrentTime = 2;
+    series->SetStyle(s, false);
+    series->OnDraw(s_m, GeoWindowState());
+    EXPECT_FLOAT_EQ(Texels(series->m_Textures.first(), 4, 4)[0], 50.0f) << "the new step's texture";
+    KRZ_EXPECT_NO_GL_ERROR();
+}
+
+TEST_F(StreamBuffers, NativeLayerFollowsTheModelMap)
+{
+    cTMap *map = krztest::FilledMap(4, 4, 1.0f);
+    auto *texture = new OpenGLCLTexture();
+    texture->Create2DRF32(s_m->context, 4, 4, 0.0f, false, false);
+    {
+        Layer l(new UIStreamRasterLayer(new RasterDataProvider({{map}}, {{texture}}, false, false), "model", false,
+                                        "", true),
+                Destroyed{s_m});
+        l->OnPrepare(s_m, GeoWindowState());
+        ASSERT_EQ(l->m_Textures, QList<OpenGLCLTexture *>{texture});
+        KRZStyle s = l->GetStyle();
+        s.m_CurrentTime = 5;
+        l->SetStyle(s, false);
+        map->data[0][0] = 9.0f;
+        l->OnDraw(s_m, GeoWindowState());
+        EXPECT_EQ(l->m_CurrentTimeIndex, 0);
+        EXPECT_EQ(l->m_Textures, QList<OpenGLCLTexture *>{texture});
+        EXPECT_DOUBLE_EQ(l->GetMaximumValue(0), 9.0) << "the range follows the map";
+    }
+    // The model's map and texture outlive the layer.
+    EXPECT_FLOAT_EQ(map->data[0][0], 9.0f);
+    EXPECT_NE(texture->m_texgl, 0u);
+    EXPECT_EQ(Texels(texture, 4, 4).size(), 16u);
+    texture->Destroy();
+    delete texture;
+    delete map;
+}
+
+} // namespace
