@@ -291,4 +291,128 @@ TEST_F(StreamBuffers, NativeLayerFollowsTheModelMap)
     delete map;
 }
 
+// A 40 x 40 RGBA8 target; the view is the 4 x 4 grid's extent, 10 pixels per cell.
+class Target
+{
+public:
+    Target()
+    {
+        glGenTextures(1, &m_Texture);
+        glBindTexture(GL_TEXTURE_2D, m_Texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 40, 40, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &m_FBO);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Texture, 0);
+    }
+    ~Target()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &m_FBO);
+        glDeleteTextures(1, &m_Texture);
+    }
+    krztest::RGBA8Image Draw(UIStreamRasterLayer *l, OpenGLCLManager *m, const GeoWindowState &view)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
+        glViewport(0, 0, 40, 40);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        l->OnDraw(m, view);
+        l->OnDrawGeo(m, view, nullptr);
+        glEnable(GL_BLEND);
+        return krztest::ReadFramebufferRGBA8(m_FBO, 40, 40);
+    }
+
+private:
+    GLuint m_Texture = 0;
+    GLuint m_FBO = 0;
+};
+
+// The bytes of the pixel at the centre of cell (row, col), row 0 north.
+std::vector<int> CellPixel(const krztest::RGBA8Image &img, int row, int col)
+{
+    const uint8_t *p = img.At(col * 10 + 5, (3 - row) * 10 + 5);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST_F(StreamBuffers, RGBAndPairsDrawUpright)
+{
+    GeoWindowState view = View(100, 140, 160, 200);
+    view.scr_pixwidth = view.scr_width = 40.0f;
+    view.scr_pixheight = view.scr_height = 40.0f;
+    const QString rgb = Write("rgb.tif", Grid(true, 0.0f, 3));
+    const QString two = Write("two.tif", Grid(true, 0.0f, 2));
+    Fixture southFirst = Grid(false, 0.0f, 3);
+    const QString south = Write("south.tif", southFirst);
+    Target target;
+    const auto channel = [](int r, int c) { return int((10 * r + c) / 33.0f * 255.0f + 0.5f); };
+    struct Case
+    {
+        const char *what;
+        QString file;
+        bool memory;
+        bool northFirst;
+        bool blue;
+    };
+    const std::vector<Case> cases = {
+        {"RGB in memory", rgb, true, true, true},
+        {"RGB streamed", rgb, false, true, true},
+        {"positive cell height in memory", south, true, false, true},
+        {"positive cell height streamed", south, false, false, true},
+        {"two bands with the three-band style", two, true, true, false},
+        {"two bands streamed", two, false, true, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Layer l = Make({k.file}, k.memory);
+        KRZStyle s = l->GetStyle();
+        s.m_IndexB1 = 0;
+        s.m_IndexB2 = 1;
+        s.m_IndexB3 = 2;
+        l->SetStyle(s, false);
+        const krztest::RGBA8Image img = target.Draw(l.get(), s_m, view);
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                // File row r lies at grid row r from the north, or from the south for a positive cell height.
+                const int shownRow = k.northFirst ? r : 3 - r;
+                const std::vector<int> px = CellPixel(img, shownRow, c);
+                EXPECT_NEAR(px[0], channel(r, c), 1) << "cell " << r << "," << c;
+                EXPECT_NEAR(px[1], channel(r, c), 1);
+                EXPECT_NEAR(px[2], k.blue ? channel(r, c) : 0, 1);
+                EXPECT_EQ(px[3], 255);
+            }
+        }
+        KRZ_EXPECT_NO_GL_ERROR();
+    }
+
+    const QString a = Write("a.tif", Grid());
+    const QString b = Write("b.tif", Grid(true, 1.0f));
+    Layer pair(new UIStreamRasterLayer(new RasterDataProvider({a, b}, true), "pair", true, a, false),
+               Destroyed{s_m});
+    pair->OnPrepare(s_m, GeoWindowState());
+    KRZStyle s = pair->GetStyle();
+    s.m_ColorGradientb1 = KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(1.0f, 0.0f, 0.0f, 1.0f)});
+    s.m_ColorGradientb2 = KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 1.0f, 0.0f), ColorF(0.0f, 0.0f, 1.0f, 1.0f)});
+    pair->SetStyle(s, true);
+    const krztest::RGBA8Image plain = target.Draw(pair.get(), s_m, view);
+    s.m_IsFractional = true;
+    pair->SetStyle(s, true);
+    const krztest::RGBA8Image fractional = target.Draw(pair.get(), s_m, view);
+    s.m_IsFractional = false;
+    s.m_IsVelocity = true;
+    s.m_VelSpacing = 10;
+    pair->SetStyle(s, true);
+    const krztest::RGBA8Image velocity = target.Draw(pair.get(), s_m, view);
+    EXPECT_NE(plain.data, fractional.data);
+    EXPECT_NE(plain.data, velocity.data);
+    // Band 1 through red, band 2's blue over it by its alpha: at cell (1, 1)
+    // both are a third up their ranges.
+    const std::vector<int> third = CellPixel(plain, 1, 1);
+    EXPECT_NEAR(third[0], int(255 * (1.0 / 3) * (2.0 / 3)), 2);
+    EXPECT_NEAR(third[2], int(255 * (1.0 / 3)), 2);
+    EXPECT_EQ(CellPixel(plain, 3, 3), std::vector<int>({0, 0, 255, 255}));
+    KRZ_EXPECT_NO_GL_ERROR();
+}
+
 } // namespace
