@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "interface/glplot/worldgltransforms.h"
+#include "interface/layer/geo/rasterdrawing.h"
 #include "io/serialization/krzserialize.h"
 #include "io/table/matrixtable.h"
 #include "openglcl/models/openglgeometry.h"
@@ -19,23 +20,7 @@
 
 namespace {
 
-constexpr int GradientStops = 10;
-
 int AtLeast10(double v) { return std::max(10, int(v)); }
-
-// The stops of a gradient as the raster programs take them: prefix + k the
-// position, prefix + "c" + k the colour; unused stops at 1e30 and white.
-void BindStops(GLuint p, const KRZColorGradient &g, const QString &prefix)
-{
-    for (int k = 0; k < GradientStops; k++) {
-        const bool has = k < g.m_Gradient_Stops.size() && k < g.m_Gradient_Colors.size();
-        const ColorF c = has ? g.m_Gradient_Colors.at(k) : ColorF(1.0f, 1.0f, 1.0f, 1.0f);
-        glUniform1f(glGetUniformLocation(p, (prefix + QString::number(k)).toLatin1().constData()),
-                    has ? g.m_Gradient_Stops.at(k) : 1e30f);
-        glUniform4f(glGetUniformLocation(p, (prefix + "c" + QString::number(k)).toLatin1().constData()), c.r, c.g,
-                    c.b, c.a);
-    }
-}
 
 // The displayed range of a band: its whole-time statistics, or the style
 // interval when that is set and ascending.
@@ -655,6 +640,19 @@ void UIStreamRasterLayer::OnDrawGeoElevation(OpenGLCLManager *m, GeoWindowState 
     }
 }
 
+void UIStreamRasterLayer::OnDrawLegend(OpenGLCLManager *m, GeoWindowState s)
+{
+    if (m_RDP == nullptr || !m_RDP->m_HasData || m_RDP->IsDuoMap()) {
+        return;
+    }
+    bool draw = false;
+    const KRZStyle style = DrawCopy(&draw);
+    float lo = 0.0f;
+    float hi = 0.0f;
+    Range(m_RDP, 0, style.m_Intervalb1, &lo, &hi);
+    DrawRasterLegend(m, s, m_Name, style.m_ColorGradientb1, lo, hi);
+}
+
 void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm,
                                       bool raw_value, float zscale)
 {
@@ -774,7 +772,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
     f("alpha", 1.0f - S.m_Transparancy);
     i("is_transformed", transformed ? 1 : 0);
     i("is_transformedf", transformed ? 1 : 0);
-    BindStops(p, S.m_ColorGradientb1, "colorstop_");
+    BindRasterColorStops(p, S.m_ColorGradientb1, "colorstop_");
 
     const KRZInterval *intervals[3] = {&S.m_Intervalb1, &S.m_Intervalb2, &S.m_Intervalb3};
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -807,7 +805,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
         f("vel_spacing", float(S.m_VelSpacing));
         i("is_fractional", S.m_IsFractional ? 1 : 0);
         i("is_ldd", ldd ? 1 : 0);
-        BindStops(p, S.m_ColorGradientb2, "colorstop2_");
+        BindRasterColorStops(p, S.m_ColorGradientb2, "colorstop2_");
         units = 2;
     } else {
         const char *names[3][3] = {{"h1max", "h1min", "tex1"}, {"h2max", "h2min", "tex2"}, {"h3max", "h3min", "tex3"}};

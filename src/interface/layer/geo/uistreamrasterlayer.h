@@ -76,6 +76,7 @@ public:
     void OnDestroy(OpenGLCLManager *m) override;
     void OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void OnDrawGeoElevation(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
+    void OnDrawLegend(OpenGLCLManager *m, GeoWindowState s) override;
     void UpdatePositionInfo(OpenGLCLManager *) override {}
     UILayerEditor *GetEditor() override { return nullptr; }
     bool IsLayerSaveAble() override;

@@ -2,6 +2,8 @@
 
 #include "interface/layer/geo/rastertestfiles.h"
 #include "openglcl/managertest.h"
+#include "openglcl/painters/openglshapepainter.h"
+#include "openglcl/painters/opengltextpainter.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "support/gltestcontext.h"
 
@@ -412,6 +414,69 @@ TEST_F(StreamBuffers, RGBAndPairsDrawUpright)
     EXPECT_NEAR(third[0], int(255 * (1.0 / 3) * (2.0 / 3)), 2);
     EXPECT_NEAR(third[2], int(255 * (1.0 / 3)), 2);
     EXPECT_EQ(CellPixel(plain, 3, 3), std::vector<int>({0, 0, 255, 255}));
+    KRZ_EXPECT_NO_GL_ERROR();
+}
+
+// The legend of slot 0 of 3 on a 300 x 300 target sits in the lowest third
+// of the right edge: its bar spans x 271 .. 281 and y 18 .. 90.
+TEST_F(StreamBuffers, LegendSlot)
+{
+    const QString a = Write("a.tif", Grid());
+    const QString b = Write("b.tif", Grid(true, 1.0f));
+    GLuint texture = 0, fbo = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 300, 300, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    s_m->m_ShapePainter->UpdateRenderTargetProperties(fbo, 300, 300);
+    s_m->m_TextPainter->UpdateRenderTargetProperties(fbo, 300, 300);
+    GeoWindowState s = View(100, 140, 160, 200);
+    s.scr_pixwidth = s.scr_width = 300.0f;
+    s.scr_pixheight = s.scr_height = 300.0f;
+    s.legendtotal = 3;
+
+    struct Case
+    {
+        const char *what;
+        QList<QString> files;
+        bool duo;
+        int index;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"single band, slot 0", {a}, false, 0, true},
+        {"slot beyond the total", {a}, false, 3, false},
+        {"a pair has none", {a, b}, true, 0, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Layer l(new UIStreamRasterLayer(new RasterDataProvider(k.files, k.duo), "legend", true, a, false),
+                Destroyed{s_m});
+        KRZStyle style = l->GetStyle();
+        style.m_ColorGradientb1 =
+            KRZColorGradient({0.0f, 1.0f}, {ColorF(1.0f, 0.0f, 0.0f, 1.0f), ColorF(1.0f, 1.0f, 0.0f, 1.0f)});
+        l->SetStyle(style, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, 300, 300);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        s.legendindex = k.index;
+        l->OnDrawLegend(s_m, s);
+        const krztest::RGBA8Image img = krztest::ReadFramebufferRGBA8(fbo, 300, 300);
+        EXPECT_EQ(!img.IsColor(276, 50, 0, 0, 255), k.drawn) << "inside the bar";
+        EXPECT_TRUE(img.IsColor(276, 150, 0, 0, 255)) << "above the slot";
+        EXPECT_TRUE(img.IsColor(100, 50, 0, 0, 255)) << "left of the legend";
+        if (k.drawn) {
+            // Red at the bottom (minimum) to yellow at the top (maximum).
+            EXPECT_LT(img.At(276, 22)[1], img.At(276, 86)[1]);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &texture);
     KRZ_EXPECT_NO_GL_ERROR();
 }
 
