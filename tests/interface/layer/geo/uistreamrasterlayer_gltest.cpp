@@ -293,15 +293,15 @@ TEST_F(StreamBuffers, NativeLayerFollowsTheModelMap)
     delete map;
 }
 
-// A 40 x 40 RGBA8 target; the view is the 4 x 4 grid's extent, 10 pixels per cell.
+// A size x size RGBA8 target (40: the 4 x 4 grid's extent at 10 pixels per cell).
 class Target
 {
 public:
-    Target()
+    explicit Target(int size = 40) : m_Size(size)
     {
         glGenTextures(1, &m_Texture);
         glBindTexture(GL_TEXTURE_2D, m_Texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 40, 40, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
         glGenFramebuffers(1, &m_FBO);
         glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
@@ -313,20 +313,22 @@ public:
         glDeleteFramebuffers(1, &m_FBO);
         glDeleteTextures(1, &m_Texture);
     }
+    GLuint FBO() const { return m_FBO; }
     krztest::RGBA8Image Draw(UIStreamRasterLayer *l, OpenGLCLManager *m, const GeoWindowState &view)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
-        glViewport(0, 0, 40, 40);
+        glViewport(0, 0, m_Size, m_Size);
         glDisable(GL_BLEND);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         l->OnDraw(m, view);
         l->OnDrawGeo(m, view, nullptr);
         glEnable(GL_BLEND);
-        return krztest::ReadFramebufferRGBA8(m_FBO, 40, 40);
+        return krztest::ReadFramebufferRGBA8(m_FBO, m_Size, m_Size);
     }
 
 private:
+    int m_Size;
     GLuint m_Texture = 0;
     GLuint m_FBO = 0;
 };
@@ -423,14 +425,8 @@ TEST_F(StreamBuffers, LegendSlot)
 {
     const QString a = Write("a.tif", Grid());
     const QString b = Write("b.tif", Grid(true, 1.0f));
-    GLuint texture = 0, fbo = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 300, 300, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    Target target(300);
+    const GLuint fbo = target.FBO();
     s_m->m_ShapePainter->UpdateRenderTargetProperties(fbo, 300, 300);
     s_m->m_TextPainter->UpdateRenderTargetProperties(fbo, 300, 300);
     GeoWindowState s = View(100, 140, 160, 200);
@@ -474,9 +470,6 @@ TEST_F(StreamBuffers, LegendSlot)
             EXPECT_LT(img.At(276, 22)[1], img.At(276, 86)[1]);
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &texture);
     KRZ_EXPECT_NO_GL_ERROR();
 }
 
