@@ -168,16 +168,6 @@ void WorldGLTransformManager::Add(int x, int y, GeoProjection from, GeoProjectio
     m_TransformList.append(t);
 }
 
-WorldGLTransform *WorldGLTransformManager::Get(GeoProjection from, GeoProjection to)
-{
-    for (WorldGLTransform *t : m_TransformList) {
-        if (t->m_Pto.IsEqualTo(to) && t->m_Pfrom.IsEqualTo(from)) {
-            return t;
-        }
-    }
-    return nullptr;
-}
-
 void WorldGLTransformManager::ResetRefsZero()
 {
     for (WorldGLTransform *t : m_TransformList) {

@@ -89,7 +89,16 @@ public:
     // One use of (from, to); a new transform is made for x by y pixels.
     void Add(int x, int y, GeoProjection from, GeoProjection to);
     // Null when no transform for the pair exists.
-    WorldGLTransform *Get(GeoProjection from, GeoProjection to);
+    // Inline: the layer classes, in a library below this folder's, look transforms up.
+    WorldGLTransform *Get(GeoProjection from, GeoProjection to)
+    {
+        for (WorldGLTransform *t : m_TransformList) {
+            if (t->m_Pto.IsEqualTo(to) && t->m_Pfrom.IsEqualTo(from)) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
     void ResetRefsZero();
     void RemoveWithRefsZero();
     void UpdateFromWindowState(GeoWindowState s);
