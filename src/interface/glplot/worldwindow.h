@@ -118,6 +118,12 @@ public:
                                       bool native);
     UIGeoLayer *GetUIModelDuoRasterLayer(cTMap *map1, OpenGLCLTexture *texture1, cTMap *map2,
                                          OpenGLCLTexture *texture2, QString name, QString file, bool native);
+    // Raster files as streamed, in-memory, time-series and two-band layers;
+    // null when the first file holds no readable raster. GUI thread.
+    UIGeoLayer *GetUIStreamLayerFromFile(QString path);
+    UIGeoLayer *GetUILayerFromFile(QString path);
+    UIGeoLayer *GetUITimeSeriesLayerFromFile(QList<QString> paths);
+    UIGeoLayer *GetUIDuoLayerFromFile(QList<QString> paths);
     // Render thread, model's UILayerRemoveMutex held, layer lock not held.
     // Add builds the layers of the model's display data and remembers them;
     // Remove takes those and every model layer out, each after its OnDestroy.

@@ -3,132 +3,20 @@
 #include "interface/layer/geo/uigeolayer.h"
 #include "interface/layer/geo/uimodelpointlayer.h"
 #include "interface/layer/geo/uirasterlayer.h"
+#include "interface/layer/geo/uistreamrasterlayer.h"
 #include "interface/layer/geo/uivectorlayer.h"
 #include "interface/styles/krzstyle.h"
 #include "io/gdal/iogdalshape.h"
 #include "model/model.h"
-#include "openglcl/models/openglgeometry.h"
 #include "openglcl/openglclmanager.h"
-#include "openglcl/openglprogram.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
 
-#include <cmath>
-
 namespace
 {
-
-constexpr int GradientStops = 10;
-
-// A model display map drawn from its GL texture, until the streamed raster
-// layer takes its place: the map's projection and extent, native, dynamic,
-// owning neither map nor texture. Band 1 only, no legend, no 3D.
-class UIModelRasterLayer : public UIGeoLayer
-{
-public:
-    UIModelRasterLayer(cTMap *map, OpenGLCLTexture *texture, QString name, QString file, bool native)
-        : UIGeoLayer(map != nullptr ? map->GetProjection() : GeoProjection::GetGeneric(),
-                     map != nullptr ? map->GetBoundingBox() : BoundingBox(), name, false, file, true),
-          m_Map(map),
-          m_Texture(texture)
-    {
-        m_IsNative = native;
-    }
-
-    QString layertypeName() override { return "RasterStreamLayer"; }
-
-    void OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *) override
-    {
-        const KRZStyle style = GetStyle();
-        if (m_Map == nullptr || m_Texture == nullptr || !IsDraw()) {
-            return;
-        }
-        float lo = 0.0f;
-        float hi = 0.0f;
-        ValueRange(style, &lo, &hi);
-
-        const GLuint p = m->m_GLProgram_uimap->m_program;
-        glUseProgram(p);
-        const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
-        const auto i = [p](const char *name, int v) { glUniform1i(glGetUniformLocation(p, name), v); };
-        const float sizex = static_cast<float>(m_Map->nrCols() * m_Map->cellSizeX());
-        const float sizey = static_cast<float>(m_Map->nrRows() * m_Map->cellSizeY());
-        i("is_hs", 0);
-        i("is_ldd", 0);
-        f("ul_sizex", sizex);
-        f("ul_sizey", sizey);
-        f("ul_pixx", static_cast<float>(m_Map->nrCols()));
-        f("ul_pixy", static_cast<float>(m_Map->nrRows()));
-        f("ul_pixdx", static_cast<float>(m_Map->cellSizeX()));
-        f("ul_pixdy", static_cast<float>(m_Map->cellSizeY()));
-        f("ul_transx", sizex / 2.0f + static_cast<float>(m_Map->west()));
-        f("ul_transy", sizey / 2.0f + static_cast<float>(m_Map->north()));
-        f("ug_windowpixsizex", s.scr_pixwidth);
-        f("ug_windowpixsizey", s.scr_pixheight);
-        f("ug_windowsizex", s.width);
-        f("ug_windowsizey", s.height);
-        f("ug_windowhwration", s.scr_ratio);
-        f("ug_windowtransx", s.translation_x);
-        f("ug_windowtransy", s.translation_y);
-        f("ug_scrwidth", s.scr_width);
-        f("ug_scrheight", s.scr_height);
-        const KRZColorGradient &g = style.m_ColorGradientb1;
-        for (int k = 0; k < GradientStops; k++) {
-            const bool has = k < g.m_Gradient_Stops.size() && k < g.m_Gradient_Colors.size();
-            const ColorF c = has ? g.m_Gradient_Colors.at(k) : ColorF(1.0f, 1.0f, 1.0f, 1.0f);
-            f(QString("colorstop_%1").arg(k).toLatin1().constData(), has ? g.m_Gradient_Stops.at(k) : 1e30f);
-            glUniform4f(glGetUniformLocation(p, QString("colorstop_c%1").arg(k).toLatin1().constData()), c.r, c.g,
-                        c.b, c.a);
-        }
-        i("tex", 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, m_Texture->m_texgl);
-        i("is_transformed", 0);
-        i("is_transformedf", 0);
-        i("is_raw", 0);
-        f("h_max", hi);
-        f("h_min", lo);
-        static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        glUniformMatrix4fv(glGetUniformLocation(p, "matrix"), 1, GL_FALSE, identity);
-        i("is_legend", 0);
-        f("alpha", 1.0f - style.m_Transparancy);
-
-        glBindVertexArray(m->m_Quad->m_vao);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-        glBindVertexArray(0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glUseProgram(0);
-    }
-
-private:
-    // The valid cells' range (the layer is dynamic), replaced by the style's
-    // first-band interval when that is set and ascending.
-    void ValueRange(const KRZStyle &style, float *lo, float *hi) const
-    {
-        float mn = 1e31f;
-        float mx = -1e31f;
-        const float *cells = m_Map->data.data();
-        for (size_t c = 0; c < m_Map->data.nr_cells(); c++) {
-            if (std::isfinite(cells[c])) {
-                mn = std::min(mn, cells[c]);
-                mx = std::max(mx, cells[c]);
-            }
-        }
-        const KRZInterval &b1 = style.m_Intervalb1;
-        if (!(b1.m_min == 0.0f && b1.m_max == 0.0f) && b1.m_min < b1.m_max) {
-            mn = b1.m_min;
-            mx = b1.m_max;
-        }
-        *lo = mn;
-        *hi = mx;
-    }
-
-    cTMap *m_Map;
-    OpenGLCLTexture *m_Texture;
-};
 
 KRZStyle FlowStyle()
 {
@@ -141,15 +29,67 @@ KRZStyle FlowStyle()
 } // namespace
 
 UIGeoLayer *WorldWindow::GetUIModelRasterLayer(cTMap *map, OpenGLCLTexture *texture, QString name, QString file,
-                                               bool native)
+                                               bool)
 {
-    return new UIModelRasterLayer(map, texture, name, file, native);
+    // Always native: the model keeps the map and texture.
+    return new UIStreamRasterLayer(new RasterDataProvider({{map}}, {{texture}}, false, false), name, false, file,
+                                   true);
 }
 
-UIGeoLayer *WorldWindow::GetUIModelDuoRasterLayer(cTMap *map1, OpenGLCLTexture *texture1, cTMap *,
-                                                  OpenGLCLTexture *, QString name, QString file, bool native)
+UIGeoLayer *WorldWindow::GetUIModelDuoRasterLayer(cTMap *map1, OpenGLCLTexture *texture1, cTMap *map2,
+                                                  OpenGLCLTexture *texture2, QString name, QString file, bool)
 {
-    return new UIModelRasterLayer(map1, texture1, name, file, native);
+    return new UIStreamRasterLayer(new RasterDataProvider({{map1, map2}}, {{texture1, texture2}}, true, false),
+                                   name, false, file, true);
+}
+
+namespace
+{
+
+// A file layer over a provider, with its first style; null, the provider
+// released, when it holds no data.
+UIStreamRasterLayer *FileLayer(RasterDataProvider *rdp, const QString &path, bool duoStyle, bool overwrite)
+{
+    if (!rdp->m_HasData) {
+        rdp->Destroy();
+        delete rdp;
+        return nullptr;
+    }
+    auto *layer = new UIStreamRasterLayer(rdp, QFileInfo(path).fileName(), true, path, false);
+    const int kind = duoStyle                                             ? KRZ_STYLE_DEFAULT_DUORASTER
+                     : rdp->GetBandCount() > 1 || rdp->IsDuoMap()         ? KRZ_STYLE_DEFAULT_MULTIRASTER
+                                                                          : KRZ_STYLE_DEFAULT_RASTER_UI;
+    layer->SetStyle(GetStyleDefault(kind), overwrite);
+    return layer;
+}
+
+} // namespace
+
+UIGeoLayer *WorldWindow::GetUIStreamLayerFromFile(QString path)
+{
+    return FileLayer(new RasterDataProvider({path}, false), path, false, true);
+}
+
+UIGeoLayer *WorldWindow::GetUILayerFromFile(QString path)
+{
+    auto *rdp = new RasterDataProvider({path}, false);
+    try {
+        rdp->SetInMemory();
+    } catch (int) {
+        // The reader has said why; the layer is not made.
+        rdp->m_HasData = false;
+    }
+    return FileLayer(rdp, path, false, true);
+}
+
+UIGeoLayer *WorldWindow::GetUITimeSeriesLayerFromFile(QList<QString> paths)
+{
+    return paths.isEmpty() ? nullptr : FileLayer(new RasterDataProvider(paths, false), paths.first(), false, false);
+}
+
+UIGeoLayer *WorldWindow::GetUIDuoLayerFromFile(QList<QString> paths)
+{
+    return paths.isEmpty() ? nullptr : FileLayer(new RasterDataProvider(paths, true), paths.first(), true, false);
 }
 
 void WorldWindow::AddNativeUILayers()

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "interface/glplot/worldwindow.h"
+#include "interface/layer/geo/rastertestfiles.h"
 #include "interface/layer/geo/uirasterlayer.h"
+#include "interface/layer/geo/uistreamrasterlayer.h"
 #include "interface/layer/geo/uivectorlayer.h"
 #include "io/gdal/gdaltestsupport.h"
 #include "io/gdal/iogdalshape.h"
+#include "openglcl/openglclmanager.h"
 #include "support/datamodel.h"
 #include "support/qtprint.h"
 #include "support/vectorfixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,3 +110,89 @@ TEST_F(WorldWindowBuilders, SceneElementRestoresThroughTheRegistry)
     EXPECT_EQ(l->GetFilePath(), path);
     FreeShapes(l);
 }
+
+using namespace gdaltest;
+
+namespace {
+
+struct Destroyed
+{
+    void operator()(UIGeoLayer *l) const
+    {
+        if (l != nullptr) {
+            l->OnDestroy(nullptr);
+            delete l;
+        }
+    }
+};
+using Layer = std::unique_ptr<UIGeoLayer, Destroyed>;
+
+class RasterBuilders : public RasterFiles
+{
+};
+
+TEST_F(RasterBuilders, LayersFromFiles)
+{
+    OpenGLCLManager manager;
+    WorldWindow w(&manager);
+    const QString dem = Write("dem.tif", Grid());
+    const QString rgb = Write("rgb.tif", Grid(true, 0.0f, 3));
+    const QString s1 = Write("s.001", Grid());
+    const QString s2 = Write("s.005", Grid(true, 10.0f));
+    QFile text(Path("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a raster");
+    text.close();
+
+    struct Case
+    {
+        const char *what;
+        std::function<UIGeoLayer *()> build;
+        QString name, path;
+        bool memory, editable, duo;
+        int b1, b2, b3;
+        int gradient1, gradient2;
+    };
+    const KRZStyle ui = GetStyleDefault(KRZ_STYLE_DEFAULT_RASTER_UI);
+    const std::vector<Case> cases = {
+        {"one band streamed", [&] { return w.GetUIStreamLayerFromFile(dem); }, "dem.tif", dem, false, false, false,
+         ui.m_IndexB1, ui.m_IndexB2, ui.m_IndexB3, -1, -1},
+        {"RGB", [&] { return w.GetUIStreamLayerFromFile(rgb); }, "rgb.tif", rgb, false, false, false, 0, 1, 2, -1,
+         -1},
+        {"in memory", [&] { return w.GetUILayerFromFile(dem); }, "dem.tif", dem, true, true, false, ui.m_IndexB1,
+         ui.m_IndexB2, ui.m_IndexB3, -1, -1},
+        {"series", [&] { return w.GetUITimeSeriesLayerFromFile({s1, s2}); }, "s.001", s1, false, false, false,
+         ui.m_IndexB1, ui.m_IndexB2, ui.m_IndexB3, -1, -1},
+        {"pair", [&] { return w.GetUIDuoLayerFromFile({s1, s2}); }, "s.001", s1, false, false, true, 0, 1, 2, 9, 10},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Layer l(k.build());
+        ASSERT_NE(l, nullptr);
+        auto *raster = dynamic_cast<UIStreamRasterLayer *>(l.get());
+        ASSERT_NE(raster, nullptr);
+        EXPECT_EQ(l->m_Name, k.name);
+        EXPECT_EQ(l->m_File, k.path);
+        EXPECT_TRUE(l->m_IsFile);
+        EXPECT_FALSE(l->m_IsNative);
+        EXPECT_EQ(raster->m_RDP->IsMemoryMap(), k.memory);
+        EXPECT_EQ(l->m_Editable, k.editable);
+        const KRZStyle s = l->GetStyle();
+        EXPECT_EQ(s.m_HasDuoBand, k.duo);
+        EXPECT_EQ(std::vector<int>({s.m_IndexB1, s.m_IndexB2, s.m_IndexB3}), std::vector<int>({k.b1, k.b2, k.b3}));
+        if (k.gradient1 >= 0) {
+            EXPECT_EQ(s.m_ColorGradientb1.m_Gradient_Stops, GetDefaultGradient(k.gradient1).m_Gradient_Stops);
+            EXPECT_EQ(s.m_ColorGradientb2.m_Gradient_Stops, GetDefaultGradient(k.gradient2).m_Gradient_Stops);
+        }
+    }
+    Layer series(w.GetUITimeSeriesLayerFromFile({s1, s2}));
+    EXPECT_EQ(series->GetStyle().m_TimeMin, 1);
+    EXPECT_EQ(series->GetStyle().m_TimeMax, 5);
+
+    EXPECT_EQ(Layer(w.GetUITimeSeriesLayerFromFile({})), nullptr);
+    EXPECT_EQ(Layer(w.GetUIDuoLayerFromFile({})), nullptr);
+    EXPECT_EQ(Layer(w.GetUIStreamLayerFromFile(Path("notes.txt"))), nullptr);
+    EXPECT_EQ(Layer(w.GetUILayerFromFile(Path("notes.txt"))), nullptr);
+}
+
+} // namespace

@@ -678,8 +678,9 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
                                                                                         : 0;
     };
     if (m_RDP->IsMemoryMap()) {
+        // Made at first use when the layer was drawn before OnPrepare.
         if (!m_CreatedTextures) {
-            return;
+            CreateGLTextures(m, s);
         }
         if (duo) {
             const cTMap *map = m_RDP->GetMemoryMap(S.m_IndexB1, 0);

@@ -9,7 +9,11 @@
 
 #include <GLFW/glfw3.h>
 
+#include <QMutexLocker>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace gdaltest;
@@ -470,6 +474,60 @@ TEST_F(StreamBuffers, LegendSlot)
             EXPECT_LT(img.At(276, 22)[1], img.At(276, 86)[1]);
         }
     }
+    KRZ_EXPECT_NO_GL_ERROR();
+}
+
+// Another thread swaps the whole ramp and flips hill shading and the time
+// under the style lock while frames draw: every frame binds one preset whole.
+TEST_F(StreamBuffers, StyleSwapsDuringFrames)
+{
+    GeoWindowState view = View(100, 140, 160, 200);
+    view.scr_pixwidth = view.scr_width = 40.0f;
+    view.scr_pixheight = view.scr_height = 40.0f;
+    const QString a = Write("a.tif", Grid());
+    const QString b = Write("b.tif", Grid(true, 1.0f));
+    Layer pair(new UIStreamRasterLayer(new RasterDataProvider({a, b}, true), "pair", true, a, false),
+               Destroyed{s_m});
+    pair->OnPrepare(s_m, GeoWindowState());
+    const KRZColorGradient presets[2] = {
+        KRZColorGradient({0.0f, 0.5f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(0.5f, 0.5f, 0.5f, 1.0f),
+                                              ColorF(1.0f, 1.0f, 1.0f, 1.0f)}),
+        KRZColorGradient({0.1f, 0.2f, 0.9f}, {ColorF(1.0f, 0.0f, 0.0f, 1.0f), ColorF(0.0f, 1.0f, 0.0f, 1.0f),
+                                              ColorF(0.0f, 0.0f, 1.0f, 1.0f)}),
+    };
+    KRZStyle first = pair->GetStyle();
+    first.m_ColorGradientb1 = presets[0];
+    pair->SetStyle(first, true);
+    Target target;
+    std::atomic<bool> stop{false};
+    std::thread gui([&] {
+        for (int i = 0; !stop; i++) {
+            QMutexLocker lock(pair->GetStyleMutex());
+            KRZStyle *s = pair->GetStyleRef();
+            s->m_ColorGradientb1 = presets[i % 2];
+            s->m_IsHS = i % 3 == 0;
+            s->m_CurrentTime = i % 2;
+        }
+    });
+    const GLuint p = s_m->m_GLProgram_uiduomap->m_program;
+    int mixed = 0;
+    for (int frame = 0; frame < 200; frame++) {
+        target.Draw(pair.get(), s_m, view);
+        float stops[3];
+        for (int k = 0; k < 3; k++) {
+            glGetUniformfv(p, glGetUniformLocation(p, QString("colorstop_%1").arg(k).toLatin1().constData()),
+                           &stops[k]);
+        }
+        bool whole = false;
+        for (const KRZColorGradient &g : presets) {
+            whole = whole || (stops[0] == g.m_Gradient_Stops[0] && stops[1] == g.m_Gradient_Stops[1] &&
+                              stops[2] == g.m_Gradient_Stops[2]);
+        }
+        mixed += whole ? 0 : 1;
+    }
+    stop = true;
+    gui.join();
+    EXPECT_EQ(mixed, 0) << "frames that bound stops of two presets";
     KRZ_EXPECT_NO_GL_ERROR();
 }
 
