@@ -84,11 +84,13 @@ GeoWindowState View(float x0, float x1, float cy, int pw, int ph)
 class WorldPassTest : public krztest::WorldFrameTest
 {
 protected:
-    // A stand-in model layer over map, styled `style`, added last.
+    // A model layer over map, styled `style`, added last. Its legend is off:
+    // it would cover the right edge whose pixels these tests read.
     UIGeoLayer *AddRaster(cTMap *map, MapTexture *tex, const KRZStyle &style)
     {
         UIGeoLayer *l = w->GetUIModelRasterLayer(map, &tex->texture, "raster", "test", true);
         l->SetStyle(style, true);
+        l->SetDrawLegend(false);
         w->AddUILayer(l, false);
         return l;
     }

@@ -206,8 +206,19 @@ void RasterDataProvider::RasterDataProviderInitFromMemList(QList<QList<cTMap *>>
         AddMessage(QString("error in adding maps: ") + why, 0);
         m_HasData = false;
     };
+    const auto hasNull = [&Maps]() {
+        for (const QList<cTMap *> &step : Maps) {
+            if (step.contains(nullptr)) {
+                return true;
+            }
+        }
+        return false;
+    };
     if (Maps.isEmpty() || Maps.first().isEmpty()) {
         fail("Zero bands in map add request!");
+    } else if (hasNull()) {
+        // A model that has not made its display maps yet: a layer without data, not a crash.
+        fail("A map of the map add request does not exist!");
     } else if (duo && Maps.first().size() != 2) {
         fail("Duo map does not have 2 bands!");
     } else {

@@ -224,6 +224,11 @@ TEST_F(RasterProvider, FromMaps)
          "error in adding maps: Timeseries are not all of equal raster size!"},
         {"unequal band counts",
          [] { return QList<QList<cTMap *>>{{FilledMap(2, 2, 1)}, {FilledMap(2, 2, 1), FilledMap(2, 2, 1)}}; }, false, "error in adding maps: Timeseries are not all of equal band count!"},
+        {"a model map not made yet", [] { return QList<QList<cTMap *>>{{nullptr}}; }, false,
+         "error in adding maps: A map of the map add request does not exist!"},
+        {"a later step's map missing",
+         [] { return QList<QList<cTMap *>>{{FilledMap(2, 2, 1), FilledMap(2, 2, 1)}, {FilledMap(2, 2, 1), nullptr}}; },
+         true, "error in adding maps: A map of the map add request does not exist!"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
