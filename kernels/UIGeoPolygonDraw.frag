@@ -1,9 +1,27 @@
 #version 400
-// Placeholder until the layer that draws with this program brings its own:
-// one constant colour.
+// "Color1", and with "type" 1 hatch lines of "Color2", "linewidth" pixels
+// wide and "lineseperation" pixels apart (centre to centre), at "lineangle"
+// degrees in screen space.
+uniform vec4 Color1;
+uniform vec4 Color2;
+uniform int type;
+uniform float linewidth;
+uniform float lineangle;
+uniform float lineseperation;
+uniform float alpha;
+
 out vec4 fragColor;
 
 void main()
 {
-    fragColor = vec4(1.0, 0.0, 1.0, 1.0);
+    vec4 c = Color1;
+    if (type == 1 && lineseperation > 0.0) {
+        float a = radians(lineangle);
+        // Distance across the hatch lines, whose direction is (cos a, sin a).
+        float d = dot(gl_FragCoord.xy, vec2(-sin(a), cos(a)));
+        if (mod(d, lineseperation) < linewidth) {
+            c = Color2;
+        }
+    }
+    fragColor = vec4(c.rgb, c.a * alpha);
 }

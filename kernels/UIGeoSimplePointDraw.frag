@@ -1,9 +1,7 @@
 #version 400
-// Placeholder until the layer that draws with this program brings its own:
-// one constant colour.
+uniform vec4 Color1;
+uniform float alpha;
+
 out vec4 fragColor;
 
-void main()
-{
-    fragColor = vec4(1.0, 0.0, 1.0, 1.0);
-}
+void main() { fragColor = vec4(Color1.rgb, Color1.a * alpha); }

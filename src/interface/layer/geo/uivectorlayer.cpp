@@ -4,12 +4,16 @@
 #include "io/serialization/krzserialize.h"
 #include "io/table/matrixtable.h"
 #include "openglcl/models/openglgeometry.h"
+#include "openglcl/openglclmanager.h"
+#include "openglcl/openglprogram.h"
+#include "openglcl/painters/openglshapepainter.h"
 #include "spatial/geo/shapes/glgeometrylist.h"
 #include "spatial/geo/shapes/shapefile.h"
 
 #include <QJsonObject>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <memory>
 
 UIVectorLayer::UIVectorLayer() { m_IsGeo = true; }
@@ -244,6 +248,179 @@ void UIVectorLayer::DestroyGLBuffers()
     DestroyGeometries(m_GLPolygonFillList);
     DestroyGeometries(m_GLPolygonLineList);
     m_createdGeometry = false;
+}
+
+namespace {
+
+// The uniforms every vector part binds: view, identity matrix, opacity.
+void SetCommonUniforms(GLuint p, const GeoWindowState &s, float alpha)
+{
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(p, "matrix"), 1, GL_FALSE, identity);
+    const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
+    f("alpha", alpha);
+    f("h_max", 1.0f);
+    f("h_min", 0.0f);
+    f("ug_windowpixsizex", s.scr_pixwidth);
+    f("ug_windowpixsizey", s.scr_pixheight);
+    f("ug_windowsizex", s.width);
+    f("ug_windowsizey", s.height);
+    f("ug_windowhwration", s.scr_ratio);
+    f("ug_windowtransx", s.translation_x);
+    f("ug_windowtransy", s.translation_y);
+}
+
+void SetColor(GLuint p, const char *name, const ColorF &c, bool on)
+{
+    glUniform4f(glGetUniformLocation(p, name), c.r, c.g, c.b, on ? c.a : 0.0f);
+}
+
+void SetLineStyle(GLuint p, const KRZLineStyle &l, const GeoWindowState &s)
+{
+    SetColor(p, "Color1", l.m_Color1, l.m_HasBackGroundColor);
+    SetColor(p, "Color2", l.m_Color2, true);
+    float total = 0.0f;
+    const LinePatternTable table = EncodeLinePattern(l.pattern, &total);
+    glUniformMatrix4fv(glGetUniformLocation(p, "pattern"), 1, GL_FALSE, table.data());
+    glUniform1f(glGetUniformLocation(p, "patterntotal"), total);
+    glUniform1f(glGetUniformLocation(p, "linewidth"), l.m_LineWMax * s.ui_scale2d3d);
+}
+
+void SetFillStyle(GLuint p, const KRZFillStyle &f, const GeoWindowState &s)
+{
+    SetColor(p, "Color1", f.m_Color1, f.m_HasBackGroundColor);
+    SetColor(p, "Color2", f.m_Color2, f.m_IsLines || f.m_IsShapes);
+    glUniform1f(glGetUniformLocation(p, "linewidth"), f.m_LineSize * s.ui_scale2d3d);
+    // The angle is one on the screen whatever the detail level's scale.
+    glUniform1f(glGetUniformLocation(p, "lineangle"), f.m_LineAngle);
+    glUniform1f(glGetUniformLocation(p, "lineseperation"), f.m_LineSeperation * s.ui_scale2d3d);
+    glUniform1i(glGetUniformLocation(p, "type"), f.m_IsLines ? 1 : 0);
+}
+
+void DrawTriangles(const OpenGLGeometry *g)
+{
+    glBindVertexArray(g->m_vao);
+    glDrawElements(GL_TRIANGLES, g->m_indexlength, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+}
+
+} // namespace
+
+LinePatternTable EncodeLinePattern(const QList<float> &pattern, float *total)
+{
+    LinePatternTable table{};
+    float sum = 0.0f;
+    for (int k = 0; k < std::min<int>(pattern.size(), int(table.size())); k++) {
+        if (pattern.at(k) > 0.0f) {
+            sum += pattern.at(k);
+            table[size_t(k)] = sum;
+        }
+    }
+    *total = sum;
+    return table;
+}
+
+void UIVectorLayer::OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *)
+{
+    KRZStyle style;
+    bool drawPoints = false;
+    {
+        QMutexLocker lock(GetStyleMutex());
+        style = m_Style;
+        drawPoints = m_DrawPoints;
+    }
+    glDisable(GL_DEPTH_TEST);
+    const float alpha = 1.0f - style.m_Transparancy;
+    struct Part
+    {
+        const QList<OpenGLGeometry *> &list;
+        OpenGLProgram *program;
+        const KRZFillStyle *fill;
+        const KRZLineStyle *line;
+        bool symbol;
+    };
+    const Part parts[] = {
+        {m_GLPolygonFillList, m->m_GLProgram_uivectorp, &style.m_PolygonFillStyle, nullptr, false},
+        {m_GLPolygonLineList, m->m_GLProgram_uivectorl, nullptr, &style.m_PolygonLineStyle, false},
+        {m_GLLineLineList, m->m_GLProgram_uivectorl, nullptr, &style.m_LineLineStyle, false},
+        {m_GLPointLineList, m->m_GLProgram_uivectorl, nullptr, &style.m_PointLineStyle, true},
+        {m_GLPointFillList, m->m_GLProgram_uivectorp, &style.m_PointFillStyle, nullptr, true},
+    };
+    for (int i = 0; i < m_GLTRGeometryList.size(); i++) {
+        for (const Part &part : parts) {
+            const OpenGLGeometry *g = i < part.list.size() ? part.list.at(i) : nullptr;
+            if (g == nullptr) {
+                continue;
+            }
+            const GLuint p = part.program->m_program;
+            glUseProgram(p);
+            SetCommonUniforms(p, s, alpha);
+            if (part.line != nullptr) {
+                SetLineStyle(p, *part.line, s);
+            } else {
+                SetFillStyle(p, *part.fill, s);
+            }
+            glUniform1i(glGetUniformLocation(p, "is_relative"), part.symbol ? 1 : 0);
+            if (part.symbol) {
+                glUniform1f(glGetUniformLocation(p, "relative_size"), style.m_PointSize);
+            }
+            DrawTriangles(g);
+        }
+    }
+    if (drawPoints) {
+        const GLuint p = m->m_GLProgram_uipointsimple->m_program;
+        glUseProgram(p);
+        SetCommonUniforms(p, s, alpha);
+        const ColorF red(1.0f, 0.0f, 0.0f, 1.0f);
+        SetColor(p, "Color1", red, true);
+        SetColor(p, "Color2", red, true);
+        for (const char *name : {"linewidth", "lineangle", "lineseperation"}) {
+            glUniform1f(glGetUniformLocation(p, name), s.ui_scale2d3d);
+        }
+        glUniform1i(glGetUniformLocation(p, "type"), 0);
+        glUniform1i(glGetUniformLocation(p, "is_relative"), 0);
+        glPointSize(5.0f);
+        for (const OpenGLGeometry *g : m_GLPointSimpleList) {
+            if (g != nullptr) {
+                glBindVertexArray(g->m_vao);
+                glDrawElements(GL_POINTS, g->m_indexlength, GL_UNSIGNED_INT, nullptr);
+                glBindVertexArray(0);
+            }
+        }
+    }
+    glUseProgram(0);
+}
+
+void UIVectorLayer::DrawShape(KRZShape *s, GeoWindowState state, OpenGLCLManager *m, KRZVector4 color)
+{
+    if (s == nullptr) {
+        return;
+    }
+    GLGeometryList list;
+    Feature::AddShapeToGlGeometryList(&list, 0, s);
+    list.Transform(m_Transformerinv);
+    list.TransformToScreen(BoundingBox(state.tlx, state.brx, state.tly, state.bry), state.scr_pixwidth,
+                           state.scr_pixheight);
+    OpenGLShapePainter *painter = m->m_ShapePainter;
+    painter->DrawPolygon(list.Polygon_Triangles_x.data(), list.Polygon_Triangles_y.data(),
+                         int(list.Polygon_Triangles_x.size()), color);
+    painter->DrawLines(list.Polygon_Lines_x.data(), list.Polygon_Lines_y.data(), 5.0f,
+                       int(list.Polygon_Lines_x.size()), color);
+    painter->DrawLines(list.Line_Lines_x.data(), list.Line_Lines_y.data(), 5.0f, int(list.Line_Lines_x.size()),
+                       color);
+    for (size_t i = 0; i < list.PointPoint_x.size(); i++) {
+        painter->DrawSquare(list.PointPoint_x[i] - 5.0f, list.PointPoint_y[i] - 5.0f, 10.0f, 10.0f, color);
+    }
+}
+
+void UIVectorLayer::DrawFeature(Feature *f, GeoWindowState state, OpenGLCLManager *m, KRZVector4 color)
+{
+    if (f == nullptr) {
+        return;
+    }
+    for (KRZShape *s : f->m_ShapeList) {
+        DrawShape(s, state, m, color);
+    }
 }
 
 UILayerEditor *UIVectorLayer::GetEditor()

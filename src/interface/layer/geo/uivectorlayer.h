@@ -2,14 +2,24 @@
 
 #include "interface/layer/geo/uigeolayer.h"
 
+#include "math/krzvector.h"
+
 #include <QList>
 #include <QString>
+
+#include <array>
 
 class Feature;
 class GLGeometryList;
 class KRZShape;
 class OpenGLGeometry;
 class OpenGLProgram;
+
+// A line pattern (dash and gap lengths) as the line program reads it: entry k
+// the running total up to pattern entry k when that entry is positive, else
+// 0; the first 16 entries only. *total gets the final running total.
+using LinePatternTable = std::array<float, 16>;
+LinePatternTable EncodeLinePattern(const QList<float> &pattern, float *total);
 
 // A shape file shown as GPU geometry, one set per shape layer: vertex
 // markers, point-symbol fills and outlines, lines, polygon outlines and
@@ -59,12 +69,22 @@ public:
     void OnCRSChanged(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void OnDraw(OpenGLCLManager *m, GeoWindowState s) override;
     void OnDestroy(OpenGLCLManager *m) override;
+    // The 2D colour pass: for each shape layer polygon fill, polygon outline,
+    // lines, point-symbol outline and fill, then the markers while the editor
+    // is open; from a copy of the style taken under the style lock.
+    void OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void UpdatePositionInfo(OpenGLCLManager *) override {}
     UILayerEditor *GetEditor() override;
     void SaveLayer(QJsonObject *obj) override;
     void RestoreLayer(QJsonObject *obj) override;
     // The view CRS is taken for the location's; proj is not read.
     LayerProbeResult Probe(KRZVector2 Pos, GeoProjection proj, double tolerence) override;
+
+    // The vector editor's highlight, at once, in screen pixels with the
+    // manager's shape painter: fills, 5-px outlines and lines, 10-px squares
+    // round points. Nothing for null.
+    void DrawShape(KRZShape *s, GeoWindowState state, OpenGLCLManager *m, KRZVector4 color);
+    void DrawFeature(Feature *f, GeoWindowState state, OpenGLCLManager *m, KRZVector4 color);
 
     // The union of the features' boxes (shape files carry no extent of their
     // own); all zero without shapes.

@@ -4,6 +4,7 @@
 #include "openglcl/managertest.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "support/datamodel.h"
+#include "support/gltestcontext.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -39,17 +40,6 @@ protected:
 
 OpenGLCLManager *RasterTexture::manager = nullptr;
 
-// The texture's texels, row 0 first.
-std::vector<float> Texels(const OpenGLCLTexture *t, int rows, int cols)
-{
-    std::vector<float> texels(size_t(rows) * size_t(cols));
-    glBindTexture(GL_TEXTURE_2D, t->m_texgl);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texels;
-}
-
 struct EditCase
 {
     const char *what;
@@ -82,7 +72,7 @@ TEST_F(RasterTexture, ChangedBoxesReachTheTexture)
         layer.NotifyDataChange(c.box);
         layer.UpdateGLData();
         EXPECT_TRUE(layer.m_DataEdits.isEmpty());
-        EXPECT_EQ(Texels(layer.GetMainTexture(), 2, 3), c.expected);
+        EXPECT_EQ(krztest::ReadTextureRed32F(layer.GetMainTexture()->m_texgl, 3, 2), c.expected);
         layer.OnDestroy(manager);
     }
 }
