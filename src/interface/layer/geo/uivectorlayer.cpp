@@ -1,5 +1,6 @@
 #include "interface/layer/geo/uivectorlayer.h"
 
+#include "interface/layer/geo/rasterdrawing.h"
 #include "io/gdal/iogdalshape.h"
 #include "io/serialization/krzserialize.h"
 #include "io/table/matrixtable.h"
@@ -364,6 +365,7 @@ void UIVectorLayer::OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTrans
             if (part.symbol) {
                 glUniform1f(glGetUniformLocation(p, "relative_size"), style.m_PointSize);
             }
+            BindRasterColorStops(p, style.m_ColorGradientb1, "colorstop_");
             DrawTriangles(g);
         }
     }
