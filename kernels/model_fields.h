@@ -245,4 +245,96 @@ inline float water_donor_share(water_faces fs, float h, float dx, float dt)
     return (have / need) * (1.0f - 1e-6f);
 }
 
+// The one-dimensional channel: where T_CHMASK holds a drain direction (keypad codes 1-9 with north
+// up, 5 an outlet), a channel of width T_CHWIDTH (at most the cell), depth T_CHHEIGHT and length
+// dx carries the depth T_CHH at the velocity T_CHVX towards the cell the code points to. The
+// velocity is that of the cell's downstream face: a local-inertial momentum balance with the
+// water-surface slope and Manning friction over the hydraulic radius. Flow goes downstream only.
+// A channel that points to the grid's edge or out of the domain is an outlet too; one that points
+// to a valid cell without a channel ends there and fills up.
+typedef struct
+{
+    float h, u, w, depth, z;
+    int code;
+} channel_cell;
+
+// The drain direction of a cell: its code 1-9, or 0 where the cell has no channel.
+inline int channel_code(FIELD_IN(mask), int cols, int rows, int c, int r)
+{
+    const float m = FIELD_READ(mask, c, r);
+    if (!isfinite(m)) {
+        return 0;
+    }
+    const int k = (int)round(m);
+    return k >= 1 && k <= 9 ? k : 0;
+}
+
+inline int channel_dc(int code) { return (code - 1) % 3 - 1; }
+inline int channel_dr(int code) { return 1 - (code - 1) / 3; }
+
+// A valid cell with a drain direction and a channel of some width.
+inline bool channel_at(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), int cols, int rows, int c, int r)
+{
+    if (!water_valid(dem, cols, rows, c, r) || channel_code(mask, cols, rows, c, r) == 0) {
+        return false;
+    }
+    return finite_or_zero(FIELD_READ(width, c, r)) > 0.0f;
+}
+
+inline channel_cell channel_load(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), FIELD_IN(depth), FIELD_IN(CHH),
+                                 FIELD_IN(CHVX), int cols, int rows, float dx, int c, int r)
+{
+    channel_cell ch;
+    ch.code = channel_code(mask, cols, rows, c, r);
+    ch.z = FIELD_READ(dem, c, r);
+    ch.w = fmin(dx, fmax(0.0f, finite_or_zero(FIELD_READ(width, c, r))));
+    ch.depth = fmax(0.0f, finite_or_zero(FIELD_READ(depth, c, r)));
+    ch.h = fmax(0.0f, finite_or_zero(FIELD_READ(CHH, c, r)));
+    ch.u = ch.h > WATER_DRY_DEPTH ? fmax(0.0f, finite_or_zero(FIELD_READ(CHVX, c, r))) : 0.0f;
+    return ch;
+}
+
+// What leaves a channel cell through its downstream face in a sub-step of dt.
+typedef struct
+{
+    float volume, u, speed;
+} channel_face;
+
+// The downstream face of `up`, towards `down` (a channel cell), or, without one, an outlet where
+// the water falls freely at the critical speed. `down` is read only with `hasDown`. Both cells
+// of the face call this with the same arguments, so the volume one sends the other receives.
+inline channel_face channel_discharge(channel_cell up, bool hasDown, channel_cell down, float n, float dx, float dt)
+{
+    channel_face f;
+    f.volume = 0.0f;
+    f.u = 0.0f;
+    f.speed = 0.0f;
+    float hf = up.h;
+    float u = 0.0f;
+    if (!hasDown) {
+        u = hf > WATER_DRY_DEPTH ? sqrt(WATER_G * hf) : 0.0f;
+    } else {
+        const int dc = channel_dc(up.code), dr = channel_dr(up.code);
+        const float len = (dc != 0 && dr != 0) ? dx * M_SQRT2_F : dx;
+        // Bed and surface differences, never levels: the bed is the cell's elevation less its
+        // channel depth.
+        const float dzb = (down.z - up.z) - (down.depth - up.depth);
+        const float deta = (down.h - up.h) + dzb;
+        hf = fmax(up.h, down.h + dzb) - fmax(0.0f, dzb);
+        if (hf > WATER_DRY_DEPTH) {
+            const float radius = hf * up.w / (up.w + 2.0f * hf);
+            const float friction = 1.0f + dt * WATER_G * n * n * up.u / pow(radius, 4.0f / 3.0f);
+            u = fmax(0.0f, (up.u - dt * WATER_G * deta / len) / friction);
+        }
+    }
+    const float cap = fmin(WATER_MAX_SPEED, dt > 0.0f ? dx / dt : WATER_MAX_SPEED);
+    u = isfinite(u) ? fmin(u, cap) : 0.0f;
+    f.u = u;
+    f.speed = u + sqrt(WATER_G * fmax(hf, up.h));
+    // Never more than the cell holds, just below it so that rounding never takes more.
+    const float have = up.h * up.w * dx;
+    f.volume = fmin(u * hf * up.w * dt, have * (1.0f - 1e-6f));
+    return f;
+}
+
 #endif

@@ -1,5 +1,6 @@
-// Surface water: `flow` computes the sub-step's new state into the second halves of the pairs
-// (shallow-water fluxes, rain, infiltration, friction, outflow, the required time step);
+// Surface water and channel: `flow` computes the sub-step's new state into the second halves of
+// the pairs (shallow-water fluxes, rain, infiltration, friction, the channel and its exchange with
+// the surface, outflow, the required time step);
 // `flow2` copies the new state back and keeps the maxima.
 
 #include "model_fields.h"
@@ -119,22 +120,93 @@ __kernel void flow(int cols,
     const float c0 = sqrt(WATER_G * hn);
     speed = fmax(speed, fmax(fabs(un), fabs(vn)) + c0);
 
+    // The channel: what it sends downstream, what its upstream cells send it, then the exchange
+    // with the surface water over its share of the cell.
+    float chn = finite_or_zero(FIELD_READ(T_CHH, c, r));
+    float chu = finite_or_zero(FIELD_READ(T_CHVX, c, r));
+    float chSent = 0.0f, chReceived = 0.0f, chIn = 0.0f, chOutlet = 0.0f;
+    if (channel_at(T_DEM, T_CHMASK, T_CHWIDTH, cols, rows, c, r)) {
+        const channel_cell ch = channel_load(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, cols, rows, dx, c, r);
+        const float n = finite_or_zero(FIELD_READ(T_N, c, r));
+        chu = 0.0f;
+        // Downstream: another channel cell, an outlet (code 5, the grid's edge or outside the
+        // domain), or a valid cell without a channel, where nothing leaves.
+        bool outlet = ch.code == 5, sends = true, hasDown = false;
+        channel_cell down = ch;
+        if (!outlet) {
+            const int tc = c + channel_dc(ch.code), tr = r + channel_dr(ch.code);
+            if (!water_valid(T_DEM, cols, rows, tc, tr)) {
+                outlet = true;
+            } else if (channel_at(T_DEM, T_CHMASK, T_CHWIDTH, cols, rows, tc, tr)) {
+                hasDown = true;
+                down = channel_load(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, cols, rows, dx, tc, tr);
+            } else {
+                sends = false;
+            }
+        }
+        if (sends) {
+            const channel_face out = channel_discharge(ch, hasDown, down, n, dx, dt);
+            chSent = out.volume;
+            chOutlet = outlet ? out.volume : 0.0f;
+            chu = out.u;
+            speed = fmax(speed, out.speed);
+        }
+        for (int k = 1; k <= 9; k++) {
+            if (k == 5) {
+                continue;
+            }
+            // The neighbour in direction k drains here when its own code points back, 10 - k.
+            const int uc = c + channel_dc(k), ur = r + channel_dr(k);
+            if (!channel_at(T_DEM, T_CHMASK, T_CHWIDTH, cols, rows, uc, ur) ||
+                channel_code(T_CHMASK, cols, rows, uc, ur) != 10 - k) {
+                continue;
+            }
+            const channel_cell up = channel_load(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, cols, rows, dx, uc, ur);
+            const float upN = finite_or_zero(FIELD_READ(T_N, uc, ur));
+            chReceived += channel_discharge(up, true, ch, upN, dx, dt).volume;
+        }
+        const float cellArea = dx * dx;
+        const float chArea = ch.w * dx;
+        float volume = ch.h * chArea - chSent + chReceived;
+        // The surface water over the channel's share enters; what rises above the channel's
+        // depth spills back over the whole cell.
+        chIn = hn * chArea;
+        volume += chIn;
+        hn -= hn * (ch.w / dx);
+        const float full = ch.depth * chArea;
+        if (volume > full) {
+            const float spill = volume - full;
+            volume = full;
+            hn += spill / cellArea;
+            chIn -= spill;
+        }
+        chn = fmax(0.0f, volume / chArea);
+        if (!(chn > WATER_DRY_DEPTH)) {
+            chu = 0.0f;
+        }
+        speed = fmax(speed, chu + sqrt(WATER_G * chn));
+        if (!(hn > WATER_DRY_DEPTH)) {
+            un = 0.0f;
+            vn = 0.0f;
+        }
+    }
+
     FIELD_WRITE(T_HN, c, r, hn);
     FIELD_WRITE(T_VXN, c, r, un);
     FIELD_WRITE(T_VYN, c, r, vn);
     FIELD_WRITE(T_F_INFILACT, c, r, cum + infil);
-    FIELD_WRITE(T_CHHN, c, r, finite_or_zero(FIELD_READ(T_CHH, c, r)));
-    FIELD_WRITE(T_CHVXN, c, r, finite_or_zero(FIELD_READ(T_CHVX, c, r)));
+    FIELD_WRITE(T_CHHN, c, r, chn);
+    FIELD_WRITE(T_CHVXN, c, r, chu);
 
     const float face = dt * dx;
-    FIELD_WRITE(T_QFOUTN, c, r, finite_or_zero(FIELD_READ(T_QFOUT, c, r)) + outflow * face);
+    FIELD_WRITE(T_QFOUTN, c, r, finite_or_zero(FIELD_READ(T_QFOUT, c, r)) + outflow * face + chOutlet);
     FIELD_WRITE(T_QFX1, c, r, -fh[0] * face);
     FIELD_WRITE(T_QFX2, c, r, fh[1] * face);
     FIELD_WRITE(T_QFY1, c, r, -fh[2] * face);
     FIELD_WRITE(T_QFY2, c, r, fh[3] * face);
-    FIELD_WRITE(T_QFCHX1, c, r, 0.0f);
-    FIELD_WRITE(T_QFCHX2, c, r, 0.0f);
-    FIELD_WRITE(T_QFCHIN, c, r, 0.0f);
+    FIELD_WRITE(T_QFCHX1, c, r, chSent);
+    FIELD_WRITE(T_QFCHX2, c, r, chReceived);
+    FIELD_WRITE(T_QFCHIN, c, r, chIn);
 
     const float cap = dt_step;
     FIELD_WRITE(T_DTREQ, c, r, speed > 0.0f ? fmin(cap, WATER_COURANT * dx / speed) : cap);
@@ -146,9 +218,9 @@ __kernel void flow(int cols,
     } else if (ui_map == 14) {
         FIELD_WRITE(T_UI, c, r, sqrt(un * un + vn * vn));
     } else if (ui_map == 5) {
-        FIELD_WRITE(T_UI, c, r, finite_or_zero(FIELD_READ(T_CHH, c, r)));
+        FIELD_WRITE(T_UI, c, r, chn);
     } else if (ui_map == 15) {
-        FIELD_WRITE(T_UI, c, r, finite_or_zero(FIELD_READ(T_CHVX, c, r)));
+        FIELD_WRITE(T_UI, c, r, chu);
     }
 }
 

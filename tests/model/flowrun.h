@@ -50,6 +50,8 @@ struct FlowSetUp
     bool stopAtOnce = false;
     // Before the start, with the model.
     std::function<void(KRZModel &)> before;
+    // After the run has ended, before the model is destroyed.
+    std::function<void(KRZModel &)> after;
 };
 
 // The result of one run.
@@ -60,7 +62,8 @@ struct FlowResult
     bool error = false;
     bool finished = false;
     bool stopped = false;
-    // Whether the output folder holds any map file after the run.
+    // The map files in the output folder after the run.
+    QStringList outputFiles;
     bool outputMaps = false;
     int paused = 0;
 };
@@ -136,8 +139,11 @@ public:
             result.stopped = WaitUntil([&]() { return stopped.load(); }, 280000);
         }
         model.wait();
-        const QStringList files = QDir(catchment.Res()).entryList({"*.map", "*.tif"}, QDir::Files);
-        result.outputMaps = !files.isEmpty();
+        result.outputFiles = QDir(catchment.Res()).entryList({"*.map", "*.tif"}, QDir::Files);
+        result.outputMaps = !result.outputFiles.isEmpty();
+        if (s.after) {
+            s.after(model);
+        }
         for (const LeveledMessage &m : GetMessages()) {
             result.log << m.Message;
         }
