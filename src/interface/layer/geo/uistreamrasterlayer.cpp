@@ -5,9 +5,15 @@
 #include "interface/layer/geo/rasterdrawing.h"
 #include "io/serialization/krzserialize.h"
 #include "io/table/matrixtable.h"
+#include "interface/glplot/gl3dcamera.h"
+#include "openglcl/models/gl3dgeometry.h"
 #include "openglcl/models/openglgeometry.h"
 #include "openglcl/openglclmanager.h"
+#include "openglcl/openglclmsaarendertarget.h"
 #include "openglcl/openglprogram.h"
+#include "openglcl/painters/openglshapepainter.h"
+#include "openglcl/painters/opengltextpainter.h"
+#include "openglcl/painters/opengltexturepainter.h"
 #include "openglcl/textures/openglcltexture.h"
 
 #include <QMutexLocker>
@@ -640,6 +646,124 @@ void UIStreamRasterLayer::OnDrawGeoElevation(OpenGLCLManager *m, GeoWindowState 
     }
 }
 
+void UIStreamRasterLayer::OnDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm)
+{
+    std::cout << "draw 3d" << std::endl;
+    bool draw = false;
+    const KRZStyle style = DrawCopy(&draw);
+    // A hidden layer gets no OnDraw, so its buffers would never age.
+    if (!draw || !(style.m_IsSurface && m_CouldBeDEM) || s.GL_FrameBuffer3DLayerColor == nullptr ||
+        s.GL_FrameBuffer3DLayerElevation == nullptr || s.Camera3D == nullptr) {
+        return;
+    }
+    const int levels = std::min({s.GL_FrameBuffer3DWindow.size(), s.GL_FrameBuffer3DElevation.size(),
+                                 s.m_2D3DRenderTargetBoundingBox.size()});
+    for (int l = levels - 1; l >= 0; l--) {
+        DrawSurfaceLevel(m, s, tm, l, style.DemScale * UnitScale(s.projection));
+    }
+}
+
+void UIStreamRasterLayer::DrawSurfaceLevel(OpenGLCLManager *m, const GeoWindowState &s, WorldGLTransformManager *tm,
+                                           int level, float zscale)
+{
+    const BoundingBox &bb = s.m_2D3DRenderTargetBoundingBox.at(level);
+    std::cout << "draw lod level " << level << std::endl;
+    std::cout << "bounding box " << bb.GetMinX() << " " << bb.GetMaxX() << " " << bb.GetMinY() << " "
+              << bb.GetMaxY() << std::endl;
+    OpenGLCLMSAARenderTarget *colour = s.GL_FrameBuffer3DLayerColor;
+    OpenGLCLMSAARenderTarget *elevation = s.GL_FrameBuffer3DLayerElevation;
+
+    GeoWindowState L = s;
+    L.scale = L.width = float(std::abs(bb.GetSizeX()));
+    L.height = float(std::abs(bb.GetSizeY()));
+    L.translation_x = float(bb.GetCenterX());
+    L.translation_y = float(bb.GetCenterY());
+    L.tlx = L.translation_x - L.width / 2.0f;
+    L.brx = L.translation_x + L.width / 2.0f;
+    L.tly = L.translation_y - L.height / 2.0f;
+    L.bry = L.translation_y + L.height / 2.0f;
+    L.scr_pixwidth = L.scr_width = float(colour->m_FrameBufferWidth);
+    L.scr_pixheight = L.scr_height = float(colour->m_FrameBufferHeight);
+    L.ui_scale2d3d = s.m_2D3DRenderTargetScales.isEmpty()
+                         ? 1.0f
+                         : s.m_2D3DRenderTargetScales.first() / s.m_2D3DRenderTargetScales.at(level);
+    L.draw_ui = false;
+    L.draw_legends = false;
+    L.GL_FrameBuffer = colour;
+
+    const auto aim = [m](const OpenGLCLMSAARenderTarget *t, int w, int h) {
+        const GLuint fb = t != nullptr ? t->fb_MSAAId : 0;
+        m->m_ShapePainter->UpdateRenderTargetProperties(fb, w, h);
+        m->m_TextPainter->UpdateRenderTargetProperties(fb, w, h);
+        m->m_TexturePainter->UpdateRenderTargetProperties(fb, w, h);
+    };
+    aim(colour, colour->m_FrameBufferWidth, colour->m_FrameBufferHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, colour->fb_MSAAId);
+    glViewport(0, 0, colour->m_FrameBufferWidth, colour->m_FrameBufferHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    Draw_Raster(m, L, tm, false, 1.0f);
+    colour->BlitToTexture();
+    aim(s.GL_PrimaryFrameBuffer, std::max(m->GL_GLOBAL.Width, 1), std::max(m->GL_GLOBAL.Height, 1));
+
+    L.GL_FrameBuffer = elevation;
+    L.scr_pixwidth = L.scr_width = float(elevation->m_FrameBufferWidth);
+    L.scr_pixheight = L.scr_height = float(elevation->m_FrameBufferHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, elevation->fb_MSAAId);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, elevation->m_FrameBufferWidth, elevation->m_FrameBufferHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLfloat none[4] = {-1e30f, 0.0f, 0.0f, 1.0f};
+    glClearBufferfv(GL_COLOR, 0, none);
+    Draw_Raster(m, L, tm, true, zscale);
+    elevation->BlitToTexture();
+
+    OpenGLCLMSAARenderTarget *target = s.GL_FrameBuffer;
+    const GLuint attachments = GLuint(1 + target->m_nlayersrgba8 + target->m_nlayersr32);
+    target->SetAsTarget();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    // Blending would mix positions and normals with the clear value -1e30.
+    for (GLuint a = 1; a < attachments; a++) {
+        glDisablei(GL_BLEND, a);
+    }
+    glViewport(0, 0, int(s.scr_pixwidth), int(s.scr_pixheight));
+
+    const GLuint p = m->m_GLProgram_uiterrainlayer->m_program;
+    glUseProgram(p);
+    glUniformMatrix4fv(glGetUniformLocation(p, "CMatrix"), 1, GL_FALSE,
+                       s.Camera3D->m_CLookAtNoTranslationXZ.GetMatrixDataPtr());
+    glUniform2f(glGetUniformLocation(p, "viewportSize"), s.scr_pixwidth, s.scr_pixheight);
+    const BoundingBox &W = s.GL_FrameBuffer3DWindow.at(level);
+    glUniform3f(glGetUniformLocation(p, "CameraPosition"), float(W.GetCenterX()), 0.0f, float(W.GetCenterY()));
+    glUniform2f(glGetUniformLocation(p, "TerrainSize"), float(std::abs(W.GetSizeX())), float(std::abs(W.GetSizeY())));
+    const BoundingBox inner = level > 0 ? s.GL_FrameBuffer3DWindow.at(level - 1) : BoundingBox(0, 0, 0, 0);
+    glUniform2f(glGetUniformLocation(p, "TerrainSizeL"), float(std::abs(inner.GetSizeX())),
+                float(std::abs(inner.GetSizeY())));
+    glUniform1f(glGetUniformLocation(p, "ZScale"), 1.0f);
+    const GLuint textures[3] = {colour->GetTexture(), s.GL_FrameBuffer3DElevation.at(level)->GetTexture(),
+                                elevation->GetTexture()};
+    const char *names[3] = {"TextureC", "TextureD", "TextureDL"};
+    for (int k = 0; k < 3; k++) {
+        glUniform1i(glGetUniformLocation(p, names[k]), k);
+        glActiveTexture(GLenum(GL_TEXTURE0 + k));
+        glBindTexture(GL_TEXTURE_2D, textures[k]);
+    }
+    glBindVertexArray(m->m_GeometryPlane->m_vao);
+    glPatchParameteri(GL_PATCH_VERTICES, 3);
+    glDrawElements(GL_PATCHES, m->m_GeometryPlane->m_IndexLength, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    for (int k = 2; k >= 0; k--) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + k));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glUseProgram(0);
+    for (GLuint a = 1; a < attachments; a++) {
+        glEnablei(GL_BLEND, a);
+    }
+}
+
 void UIStreamRasterLayer::OnDrawLegend(OpenGLCLManager *m, GeoWindowState s)
 {
     if (m_RDP == nullptr || !m_RDP->m_HasData || m_RDP->IsDuoMap()) {
@@ -822,6 +946,12 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
         glActiveTexture(GLenum(GL_TEXTURE0 + k));
         glBindTexture(GL_TEXTURE_2D, tex[k]);
     }
+    // Blending an elevation over the clear value -1e30 gives 0 on llvmpipe
+    // (it interpolates from the old value), so raw values are written as they are.
+    const bool blended = glIsEnabledi(GL_BLEND, 0) == GL_TRUE;
+    if (raw_value) {
+        glDisablei(GL_BLEND, 0);
+    }
     if (raw_value && kind == Single) {
         glActiveTexture(GL_TEXTURE0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -849,6 +979,9 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
         glActiveTexture(GL_TEXTURE0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    if (raw_value && blended) {
+        glEnablei(GL_BLEND, 0);
     }
     for (int k = units + (transformed ? 2 : 0) - 1; k >= 0; k--) {
         glActiveTexture(GLenum(GL_TEXTURE0 + k));

@@ -77,6 +77,8 @@ public:
     void OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void OnDrawGeoElevation(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void OnDrawLegend(OpenGLCLManager *m, GeoWindowState s) override;
+    // The surface over the terrain, one patch set per level of detail.
+    void OnDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void UpdatePositionInfo(OpenGLCLManager *) override {}
     UILayerEditor *GetEditor() override { return nullptr; }
     bool IsLayerSaveAble() override;
@@ -114,4 +116,8 @@ private:
     BoundingBox ViewExtent(const GeoWindowState &s, WorldGLTransform *t) const;
     KRZVector2 ToLayer(KRZVector2 p, const GeoProjection &proj) const;
     static void DeleteBuffer(RasterStreamBuffer *b);
+    // Draws the layer's colours and elevations of one level's window into the
+    // view's layer targets, then the surface patches into the view's target.
+    void DrawSurfaceLevel(OpenGLCLManager *m, const GeoWindowState &s, WorldGLTransformManager *tm, int level,
+                          float zscale);
 };
