@@ -1,5 +1,6 @@
 # Stages the program folder build/bin on every build: the repository's kernels/
-# and assets/, the fonts, GDAL's data, PROJ's database and the generated pcs.csv.
+# and assets/, the fonts, GDAL's data, PROJ's database, the generated pcs.csv
+# and the generated scenery images.
 set(KRZ_ROBOTO /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf)
 set(KRZ_DEJAVU_MONO /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KRZ_PROJ_DB /usr/share/proj/proj.db)
@@ -32,6 +33,16 @@ add_custom_command(
   COMMENT "Generating pcs.csv from proj.db"
   VERBATIM)
 
-add_custom_target(krz_stage ALL DEPENDS ${KRZ_BIN_DIR}/proj.db ${KRZ_BIN_DIR}/pcs.csv)
+set(KRZ_SCENERY_IMAGES abstract.png abstract.jpg cloudnoise.jpg ocean_waveheight.jpg ocean_normal.png)
+list(TRANSFORM KRZ_SCENERY_IMAGES PREPEND ${KRZ_BIN_DIR}/assets/)
+add_custom_command(
+  OUTPUT ${KRZ_SCENERY_IMAGES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KRZ_BIN_DIR}/assets
+  COMMAND krz_assetgen ${KRZ_BIN_DIR}/assets
+  DEPENDS krz_assetgen
+  COMMENT "Generating the sky, cloud and ocean images"
+  VERBATIM)
+
+add_custom_target(krz_stage ALL DEPENDS ${KRZ_BIN_DIR}/proj.db ${KRZ_BIN_DIR}/pcs.csv ${KRZ_SCENERY_IMAGES})
 add_dependencies(krz_stage krz_stage_tree)
 add_dependencies(kelvaroz krz_stage)

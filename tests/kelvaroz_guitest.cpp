@@ -261,7 +261,8 @@ bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY"); }
 } // namespace
 
 // Both windows open within seconds, the start-up is logged in order, the GLFW
-// window shows the grey output target, and a window manager's close of either
+// window shows the grey output target inside the map border (where the main
+// window does not cover it), and a window manager's close of either
 // window ends the program with 0.
 TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
 {
@@ -283,7 +284,7 @@ TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
 
         QString rgb;
         EXPECT_TRUE(krztest::WaitUntil([&]() {
-            X11Window({"pixel", GlfwTitle, "1500", "700"}, &rgb);
+            X11Window({"pixel", GlfwTitle, "1200", "650"}, &rgb);
             return IsGrey(rgb);
         }, 20000, 100)) << "GLFW window pixel " << rgb.toStdString();
 

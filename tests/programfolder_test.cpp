@@ -42,6 +42,11 @@ TEST(ProgramFolder, HoldsEveryFile)
         {"gdal-data/gdalvrt.xsd", false},
         {"proj.db", false},
         {"pcs.csv", false},
+        {"assets/abstract.png", false},
+        {"assets/abstract.jpg", false},
+        {"assets/cloudnoise.jpg", false},
+        {"assets/ocean_waveheight.jpg", false},
+        {"assets/ocean_normal.png", false},
     };
     for (const Entry &e : entries) {
         const QFileInfo info(bin + "/" + e.path);

@@ -157,6 +157,31 @@ void OpenGLCLMSAARenderTarget::SetAsTarget()
     glDrawBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
 }
 
+namespace
+{
+constexpr GLuint FirstSurfaceLayer = 1;
+constexpr GLuint LastSurfaceLayer = 6;
+} // namespace
+
+void OpenGLCLMSAARenderTarget::SetSurfaceLayersWritable(bool writable)
+{
+    const GLboolean w = writable ? GL_TRUE : GL_FALSE;
+    for (GLuint i = FirstSurfaceLayer; i <= LastSurfaceLayer; i++) {
+        glColorMaski(i, w, w, w, w);
+    }
+}
+
+void OpenGLCLMSAARenderTarget::SetSurfaceLayersBlended(bool blended)
+{
+    for (GLuint i = FirstSurfaceLayer; i <= LastSurfaceLayer; i++) {
+        if (blended) {
+            glEnablei(GL_BLEND, i);
+        } else {
+            glDisablei(GL_BLEND, i);
+        }
+    }
+}
+
 void OpenGLCLMSAARenderTarget::SetDefaultTarget()
 {
     // The draw-buffer choice belongs to our framebuffer; the window's has no

@@ -46,6 +46,12 @@ public:
 
     void SetAsTarget();
     void SetDefaultTarget();
+    // Layers 1 to 6 of the 3D target hold positions (1-3) and normals (4-6).
+    // Scenery that is no surface keeps them as they are (writable false while
+    // it draws); surfaces write them unblended, because blending mixes a
+    // position with the clear value. Both act on the bound draw buffers.
+    static void SetSurfaceLayersWritable(bool writable);
+    static void SetSurfaceLayersBlended(bool blended);
     void BlitToTexture();
     void ClearAll();
 

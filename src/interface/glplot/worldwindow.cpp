@@ -10,6 +10,7 @@
 #include "interface/layer/uilayer.h"
 #include "interface/layer/uilayereditor.h"
 #include "interface/layer/uilayertyperegistry.h"
+#include "openglcl/openglclmsaarendertarget.h"
 #include "spatial/geo/raster/ctmap.h"
 
 #include <QMutexLocker>

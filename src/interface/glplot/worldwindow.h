@@ -194,6 +194,10 @@ public:
     UILayer *GetUILayerFromMap(cTMap *map, QString name, bool native);
     UILayer *GetUIVectorLayerFromFile(QString path);
     UILayer *GetUILayerFromShapeFile(ShapeFile *map, QString name, bool native);
+    // Scenery, each added to the stack at once (with OnMapsChanged).
+    void AddOceanLayer();
+    void AddSkyBoxLayer();
+    void AddCloudLayer();
 
     // Frame steps (render thread, layer lock held). UpdateCamera fits, moves
     // and couples the cameras; returns false.

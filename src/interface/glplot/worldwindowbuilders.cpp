@@ -1,5 +1,8 @@
 #include "interface/glplot/worldwindow.h"
 
+#include "interface/layer/3d/uicloudlayer.h"
+#include "interface/layer/3d/uioceanlayer.h"
+#include "interface/layer/3d/uiskyboxlayer.h"
 #include "interface/layer/geo/uigeolayer.h"
 #include "interface/layer/geo/uimodelpointlayer.h"
 #include "interface/layer/geo/uirasterlayer.h"
@@ -194,3 +197,9 @@ UILayer *WorldWindow::GetUILayerFromShapeFile(ShapeFile *map, QString name, bool
     layer->SetStyle(GetStyleDefault(KRZ_STYLE_DEFAULT_VECTOR), true);
     return layer;
 }
+
+void WorldWindow::AddOceanLayer() { AddUILayer(new UIOceanLayer(), true); }
+
+void WorldWindow::AddSkyBoxLayer() { AddUILayer(new UISkyBoxLayer(), true); }
+
+void WorldWindow::AddCloudLayer() { AddUILayer(new UICloudLayer(), true); }

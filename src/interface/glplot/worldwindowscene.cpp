@@ -1,6 +1,9 @@
 #include "interface/glplot/worldwindow.h"
 
 #include "common/error/krzerror.h"
+#include "interface/layer/3d/uicloudlayer.h"
+#include "interface/layer/3d/uioceanlayer.h"
+#include "interface/layer/3d/uiskyboxlayer.h"
 #include "interface/layer/geo/uistreamrasterlayer.h"
 #include "interface/layer/geo/uivectorlayer.h"
 #include "interface/layer/uilayer.h"
@@ -31,6 +34,9 @@ void WorldWindow::RegisterLayerTypes()
     m_LayerRegistry = new UILayerTypeRegistry();
     m_LayerRegistry->registerModel<UIStreamRasterLayer>();
     m_LayerRegistry->registerModel<UIVectorLayer>();
+    m_LayerRegistry->registerModel<UIOceanLayer>();
+    m_LayerRegistry->registerModel<UISkyBoxLayer>();
+    m_LayerRegistry->registerModel<UICloudLayer>();
 }
 
 void WorldWindow::SaveTo(QJsonObject *obj)

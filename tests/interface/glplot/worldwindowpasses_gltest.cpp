@@ -496,6 +496,10 @@ TEST(WorldWindowRenderLoop, CapturesBesideTheRunningLoopAreIndependentAndFramesG
     ASSERT_NE(m, nullptr) << "no manager (tests run under xvfb-run)";
     krztest::SetWindowSize(*m, 200, 100);
     auto w = std::make_unique<WorldWindow>(m.get());
+    // Without the map border, whose frame would cover the corner pixels.
+    for (UILayer *builtIn : w->m_UILayerList) {
+        builtIn->m_Exists = false;
+    }
     std::unique_ptr<cTMap> map(NorthUpMap(5, 10, 0, 100, 10, 1.0f));
     auto tex = std::make_unique<MapTexture>(map.get());
     UIGeoLayer *l = w->GetUIModelRasterLayer(map.get(), &tex->texture, "raster", "test", true);

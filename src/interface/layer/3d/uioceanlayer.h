@@ -1,0 +1,40 @@
+#pragma once
+
+#include "interface/layer/uilayer.h"
+
+class BoundingBox;
+class GL3DGeometry;
+class OpenGLCLTexture;
+class OpenGLProgram;
+
+// The sea's "TerrainSize" for the first 3D window: 50 times its sides, at
+// least (10, 1).
+KRZVector2 OceanTerrainSize(const BoundingBox &window);
+
+// A large animated water plane at sea level ("Ocean"), tessellated around
+// the camera, in the base pass of the 3D view.
+class UIOceanLayer : public UILayer
+{
+public:
+    GL3DGeometry *m_GeometryPlane = nullptr;
+    // The manager's.
+    OpenGLProgram *m_ColoredTerrainProgram = nullptr;
+    OpenGLCLTexture *m_TextureH = nullptr;
+    OpenGLCLTexture *m_TextureN = nullptr;
+    OpenGLCLTexture *m_TextureI1 = nullptr;
+    OpenGLCLTexture *m_TextureI2 = nullptr;
+
+    UIOceanLayer();
+
+    QString layertypeName() override { return "OceanLayer"; }
+    void OnPrepare(OpenGLCLManager *m, GeoWindowState s) override;
+    void OnCRSChanged(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
+    void OnDraw(OpenGLCLManager *, GeoWindowState) override {}
+    // Also frees the grid it built.
+    void OnDestroy(OpenGLCLManager *m) override;
+    void OnDrawGeo(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
+    void OnDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
+    void UpdatePositionInfo(OpenGLCLManager *) override {}
+    void SaveLayer(QJsonObject *) override {}
+    void RestoreLayer(QJsonObject *) override;
+};
