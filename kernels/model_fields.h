@@ -337,4 +337,203 @@ inline channel_face channel_discharge(channel_cell up, bool hasDown, channel_cel
     return f;
 }
 
+// Soil water, shared by the water-balance, groundwater, slope and sediment kernels. SI units;
+// every store is a depth of water over the whole cell. A column of soil depth `sd` (m, `T_SD`)
+// and porosity `thetas` (`T_THETAS`) holds, from the surface down:
+//   a wetted zone down to the wetting front at depth zf (`T_INFIL`), saturated at thetas;
+//   unsaturated water `us` (`T_GW_US`) between the front and the water table;
+//   groundwater `gs` = thetas x hs (`T_GW_S`), hs the water table's height above the soil base
+//   (elevation - sd).
+// Invariants: 0 <= zf <= sd - hs, 0 <= us <= thetas (sd - hs - zf), and the column's water
+// thetas zf + us + gs <= thetas sd (exceeded only between a groundwater inflow and the next
+// water balance). A cell whose soil input is unusable (porosity outside (0, 1), a negative or
+// non-finite depth, a non-finite store) has no soil: thetas = 0 and no process touches it.
+
+#define SOIL_WATER_KPA_PER_M 9.81f
+
+typedef struct
+{
+    float thetas, sd, zf, us, gs;
+} soil_column;
+
+// The porosity, or 0 for a value outside (0, 1) (no soil).
+inline float soil_porosity(float thetas) { return (thetas > 0.0f && thetas < 1.0f) ? thetas : 0.0f; }
+
+// A conductivity (m/s), or 0 for a negative or non-finite value.
+inline float soil_conductivity(float k) { return (isfinite(k) && k > 0.0f) ? k : 0.0f; }
+
+inline bool soil_has_soil(soil_column s) { return s.thetas > 0.0f; }
+
+// The column from its fields; stores are clamped into the invariants only where that moves no
+// water between them (a negative store becomes 0).
+inline soil_column soil_column_make(float thetas, float sd, float zf, float us, float gs)
+{
+    soil_column s;
+    s.thetas = soil_porosity(thetas);
+    s.sd = sd;
+    s.zf = zf;
+    s.us = us;
+    s.gs = gs;
+    if (!(isfinite(sd) && sd > 0.0f) || !isfinite(zf) || !isfinite(us) || !isfinite(gs)) {
+        s.thetas = 0.0f;
+    }
+    if (!soil_has_soil(s)) {
+        s.sd = 0.0f;
+        s.zf = 0.0f;
+        s.us = 0.0f;
+        s.gs = 0.0f;
+        return s;
+    }
+    s.zf = fmax(0.0f, zf);
+    s.us = fmax(0.0f, us);
+    s.gs = fmax(0.0f, gs);
+    return s;
+}
+
+// The water table's height above the soil base, at most the soil depth.
+inline float soil_water_table(soil_column s) { return soil_has_soil(s) ? fmin(s.sd, s.gs / s.thetas) : 0.0f; }
+
+// The thickness between the wetting front and the water table.
+inline float soil_unsaturated_thickness(soil_column s)
+{
+    return fmax(0.0f, s.sd - soil_water_table(s) - s.zf);
+}
+
+// The water content of the unsaturated zone, in [0, thetas].
+inline float soil_unsaturated_theta(soil_column s)
+{
+    const float l = soil_unsaturated_thickness(s);
+    return l > 0.0f ? fmin(s.thetas, s.us / l) : s.thetas;
+}
+
+inline float soil_column_water(soil_column s) { return s.thetas * s.zf + s.us + s.gs; }
+
+// The room left in the column's pores (m of water).
+inline float soil_free_pore_space(soil_column s)
+{
+    return fmax(0.0f, s.thetas * s.sd - soil_column_water(s));
+}
+
+// The capillary drive G (m) of a Brooks-Corey curve fitted to the Saxton-Rawls retention curve
+// psi = A theta^-B (kPa) at saturation: psi_b = A thetas^-B, lambda = 1/B,
+// G = psi_b (2 + 3 lambda) / (1 + 3 lambda). 0 for unusable coefficients.
+inline float soil_capillary_drive(float a, float b, float thetas)
+{
+    thetas = soil_porosity(thetas);
+    if (!(thetas > 0.0f) || !(isfinite(a) && a > 0.0f) || !(isfinite(b) && b > 0.0f)) {
+        return 0.0f;
+    }
+    const float psib = a * pow(thetas, -b) / SOIL_WATER_KPA_PER_M;
+    const float lambda = 1.0f / b;
+    const float g = psib * (2.0f + 3.0f * lambda) / (1.0f + 3.0f * lambda);
+    return isfinite(g) ? g : 0.0f;
+}
+
+// The Green-Ampt infiltration over dt under ponding, from cumulative infiltration f0, with
+// conductivity ks and suction-storage product m = G x (thetas - theta): the root d of
+// ks dt = d - m ln(1 + d / (f0 + m)), the implicit cumulative equation, by Newton steps.
+// g(d) is convex and increasing, so from d = ks dt (where g < 0) the first step lands above
+// the root and the rest descend to it.
+inline float green_ampt_increment(float ks, float m, float f0, float dt)
+{
+    if (!(ks > 0.0f) || !(dt > 0.0f)) {
+        return 0.0f;
+    }
+    const float kdt = ks * dt;
+    f0 = fmax(0.0f, f0);
+    if (!(m > 0.0f)) {
+        return kdt;
+    }
+    const float base = f0 + m;
+    float d = kdt;
+    for (int k = 0; k < 40; k++) {
+        const float g = d - m * log1p(d / base) - kdt;
+        const float slope = (f0 + d) / (base + d);
+        if (!(slope > 0.0f)) {
+            // Only at f0 = 0, d = 0: start from the short-time solution instead.
+            d = sqrt(2.0f * m * kdt);
+            continue;
+        }
+        const float next = fmax(kdt, d - g / slope);
+        if (!(fabs(next - d) > 1e-7f * next)) {
+            d = next;
+            break;
+        }
+        d = next;
+    }
+    return isfinite(d) ? d : kdt;
+}
+
+// Infiltration i (m) that entered the column: the front advances by i / (thetas - theta_u) and
+// takes up the unsaturated water of the layer it crosses; a front that reaches the water table
+// hands the wetted water to the groundwater. Water that no pore can take stays in the column
+// for the exfiltration of soil_exfiltrate.
+inline soil_column soil_front_advance(soil_column s, float i)
+{
+    if (!soil_has_soil(s) || !(i > 0.0f)) {
+        return s;
+    }
+    const float l = soil_unsaturated_thickness(s);
+    const float thetau = soil_unsaturated_theta(s);
+    const float deficit = s.thetas - thetau;
+    if (deficit * l > i) {
+        const float dz = i / deficit;
+        s.zf += dz;
+        s.us = fmax(0.0f, s.us - thetau * dz);
+        return s;
+    }
+    s.gs += s.thetas * s.zf + s.us + i;
+    s.zf = 0.0f;
+    s.us = 0.0f;
+    return s;
+}
+
+// After a dry spell the wetted zone's water joins the unsaturated zone and the front starts
+// again at the surface.
+inline soil_column soil_front_reset(soil_column s)
+{
+    s.us += s.thetas * s.zf;
+    s.zf = 0.0f;
+    return s;
+}
+
+// Unsaturated water above field capacity (thetafc over the unsaturated thickness) drains to
+// the groundwater, at most ksat dt.
+inline soil_column soil_percolate(soil_column s, float ksat, float thetafc, float dt)
+{
+    if (!soil_has_soil(s)) {
+        return s;
+    }
+    const float fc = clamp(isfinite(thetafc) ? thetafc : s.thetas, 0.0f, s.thetas);
+    const float excess = s.us - fc * soil_unsaturated_thickness(s);
+    const float drain = fmin(fmax(0.0f, excess), soil_conductivity(ksat) * fmax(0.0f, dt));
+    s.us -= drain;
+    s.gs += drain;
+    return s;
+}
+
+// Brings the stores back into the invariants after the water table moved: a front at or below
+// the table joins the groundwater, and water beyond the full column leaves as exfiltration (the
+// result, m), the column then being saturated to the surface. Below a full column the
+// unsaturated water always fits between front and table.
+inline float soil_exfiltrate(soil_column *s)
+{
+    if (!soil_has_soil(*s)) {
+        return 0.0f;
+    }
+    if (s->zf > 0.0f && s->zf >= s->sd - soil_water_table(*s)) {
+        s->gs += s->thetas * s->zf + s->us;
+        s->zf = 0.0f;
+        s->us = 0.0f;
+    }
+    const float excess = soil_column_water(*s) - s->thetas * s->sd;
+    if (!(excess > 0.0f)) {
+        return 0.0f;
+    }
+    s->gs = s->thetas * s->sd;
+    s->zf = 0.0f;
+    s->us = 0.0f;
+    return excess;
+}
+
 #endif

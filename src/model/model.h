@@ -17,6 +17,7 @@
 #include <thread>
 
 class OpenGLCLManager;
+struct KRZKernelEntry;
 struct KRZStepTimes;
 class ParameterManager;
 class OpenCLProgram;
@@ -159,6 +160,9 @@ public:
     void CreateMapBuffers();
     // Work sizes and arguments of every kernel the switches select; refuses a null object.
     void SetKernelInput();
+    // Work size and arguments of one kernel, from its table row, on a grid of cols x rows cells of
+    // size dx; refuses a null object. The kernel tests bind single entry points through it.
+    void BindKernel(const KRZKernelEntry &k, int cols, int rows, float dx);
     // Particle buffers: T_P_Index, the buffers and the particles of the initial solids.
     void CreateDataBuffers();
     // Room for `count` particles (a power of two); the active count becomes 0 with `init`, else `count`.

@@ -446,47 +446,49 @@ void PlaceScalar(const KRZModel &m, OpenCLProgram *program, int index, KRZKernel
 
 void KRZModel::SetKernelInput()
 {
-    const KRZModelSwitches s = Switches();
     const int cols = static_cast<int>(T_DEM->m_dims[0]);
     const int rows = static_cast<int>(T_DEM->m_dims[1]);
     const float dx = static_cast<float>(DEM->cellSize());
-
-    for (const KRZKernelEntry *k : KRZBoundKernels(s)) {
-        OpenCLProgram *program = this->*(k->member);
-        if (program == nullptr) {
-            RefuseMissingInput(*k, -1);
-        }
-        if (k->work == KRZKernelWork::Cells) {
-            program->SetRunDims(m_NCells, 0, 0);
-        } else if (k->work == KRZKernelWork::Particles) {
-            program->SetRunDims(m_NParticle, 0, 0);
-        }
-        for (int i = 0; i < static_cast<int>(k->arguments.size()); ++i) {
-            const KRZKernelArgument &a = k->arguments[static_cast<size_t>(i)];
-            OpenGLCLTexture *texture = nullptr;
-            OpenGLCLBuffer *buffer = nullptr;
-            switch (a.kind) {
-            case Kind::Texture:
-                texture = this->*(a.texture);
-                if (texture == nullptr) {
-                    RefuseMissingInput(*k, i);
-                }
-                program->PlaceArgument(i, texture);
-                break;
-            case Kind::FloatBuffer:
-            case Kind::IntBuffer:
-                buffer = a.kind == Kind::FloatBuffer ? static_cast<OpenGLCLBuffer *>(this->*(a.floatbuffer))
-                                                     : static_cast<OpenGLCLBuffer *>(this->*(a.intbuffer));
-                if (buffer == nullptr) {
-                    RefuseMissingInput(*k, i);
-                }
-                program->PlaceArgument(i, buffer);
-                break;
-            case Kind::Scalar:
-                PlaceScalar(*this, program, i, a.scalar, cols, rows, dx);
-                break;
-            }
-        }
+    for (const KRZKernelEntry *k : KRZBoundKernels(Switches())) {
+        BindKernel(*k, cols, rows, dx);
     }
 }
 
+void KRZModel::BindKernel(const KRZKernelEntry &k, int cols, int rows, float dx)
+{
+    OpenCLProgram *program = this->*(k.member);
+    if (program == nullptr) {
+        RefuseMissingInput(k, -1);
+    }
+    if (k.work == KRZKernelWork::Cells) {
+        program->SetRunDims(m_NCells, 0, 0);
+    } else if (k.work == KRZKernelWork::Particles) {
+        program->SetRunDims(m_NParticle, 0, 0);
+    }
+    for (int i = 0; i < static_cast<int>(k.arguments.size()); ++i) {
+        const KRZKernelArgument &a = k.arguments[static_cast<size_t>(i)];
+        OpenGLCLTexture *texture = nullptr;
+        OpenGLCLBuffer *buffer = nullptr;
+        switch (a.kind) {
+        case Kind::Texture:
+            texture = this->*(a.texture);
+            if (texture == nullptr) {
+                RefuseMissingInput(k, i);
+            }
+            program->PlaceArgument(i, texture);
+            break;
+        case Kind::FloatBuffer:
+        case Kind::IntBuffer:
+            buffer = a.kind == Kind::FloatBuffer ? static_cast<OpenGLCLBuffer *>(this->*(a.floatbuffer))
+                                                 : static_cast<OpenGLCLBuffer *>(this->*(a.intbuffer));
+            if (buffer == nullptr) {
+                RefuseMissingInput(k, i);
+            }
+            program->PlaceArgument(i, buffer);
+            break;
+        case Kind::Scalar:
+            PlaceScalar(*this, program, i, a.scalar, cols, rows, dx);
+            break;
+        }
+    }
+}

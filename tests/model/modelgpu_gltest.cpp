@@ -114,17 +114,18 @@ void PlaceStepOnly(OpenCLProgram *p, const std::string &entry)
 }
 
 // The first kernels write the partners of what they read; every other texture is state, which
-// the pass-through bodies leave as it was. The flow pair moves the water: what it writes is
-// checked by the flow tests.
+// the pass-through bodies leave as it was. The flow pair moves the water and the water-balance
+// kernels the soil water and the storages: what they write is checked by their own tests.
 bool IsState(const std::string &name)
 {
-    static const std::set<std::string> flow = {"T_H",    "T_VX",     "T_VY",     "T_F_INFILFLOWCUM", "T_CHH",
-                                               "T_CHVX", "T_DTREQ",  "T_QFX1",   "T_QFX2",           "T_QFY1",
-                                               "T_QFY2", "T_QFCHX1", "T_QFCHX2", "T_QFCHIN",         "T_UI"};
-    return name.back() != 'N' && name != "T_F_INFILACT" && flow.count(name) == 0;
+    static const std::set<std::string> moved = {
+        "T_H",      "T_VX",     "T_VY",     "T_F_INFILFLOWCUM", "T_CHH",       "T_CHVX",    "T_DTREQ",
+        "T_QFX1",   "T_QFX2",   "T_QFY1",   "T_QFY2",           "T_QFCHX1",    "T_QFCHX2",  "T_QFCHIN",
+        "T_UI",     "T_INFIL",  "T_GW_US",  "T_GW_S",           "T_SCANOPY",   "T_SSURFACE", "T_F_INFILPOT"};
+    return name.back() != 'N' && name != "T_F_INFILACT" && moved.count(name) == 0;
 }
 
-TEST_F(ModelGPU, EverySwitchRowBindsItsKernelsAndRunsThemAndOnlyTheFlowPairChangesTheState)
+TEST_F(ModelGPU, EverySwitchRowBindsItsKernelsAndRunsThemAndOnlyTheWaterKernelsChangeTheState)
 {
     for (const BindingRow &row : kBindingRows) {
         SCOPED_TRACE(std::string("switches ") + row.switches);

@@ -1,0 +1,168 @@
+#pragma once
+
+// Single model kernels run on PoCL in copy mode: each field the model passes is a texture made
+// from a host array (zeros unless the test sets it), bound by the model's own binding code
+// (KRZModel::BindKernel with the kernel table's row), run, and read back. Stands on the
+// copy-mode fixture, whose GL context and OpenCL device the textures need.
+
+#include "openglcl/textures/copymodetest.h"
+
+#include "model/model.h"
+#include "model/modelkernels.h"
+#include "openglcl/kernels/openclprogram.h"
+#include "openglcl/managertest.h"
+#include "openglcl/textures/openglcltexture.h"
+#include "support/cltest.h"
+#include "support/testpaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace krztest {
+
+// A field of the model: the KRZModel member that holds its texture (&KRZModel::T_H).
+using ModelField = OpenGLCLTexture *KRZModel::*;
+
+// The values the time loop places before a dispatch: (index, value).
+struct StepArguments
+{
+    std::vector<std::pair<int, float>> floats;
+    std::vector<std::pair<int, int>> ints;
+};
+
+class KernelHarness
+{
+public:
+    static constexpr float kOutside = -9999.0f;
+
+    // A grid of cols x rows cells of size dx; `dem` row by row, kOutside where no cell is. The
+    // cell list holds the valid cells as the model's set-up stores them.
+    KernelHarness(CLTestDevice &cl, int cols, int rows, float dx, const std::vector<float> &dem)
+        : m_cl(cl), m_model(nullptr, nullptr), m_cols(cols), m_rows(rows), m_dx(dx)
+    {
+        // The kernels include the shared header from the kernels folder beside the program.
+        LinkProgramFolder();
+        const size_t positions = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+        std::vector<float> locr(positions, -1.0f), locc(positions, -1.0f);
+        size_t count = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                if (dem[static_cast<size_t>(r * cols + c)] == kOutside) {
+                    continue;
+                }
+                ++count;
+                // Cell n (from 1) at position n mod (rows x cols): column p / rows, row p % rows.
+                const size_t p = count % positions;
+                const size_t texel = (p % static_cast<size_t>(rows)) * static_cast<size_t>(cols) +
+                                     p / static_cast<size_t>(rows);
+                locr[texel] = static_cast<float>(r);
+                locc[texel] = static_cast<float>(c);
+            }
+        }
+        m_model.m_NCells = static_cast<int>(count);
+        Set(&KRZModel::T_DEM, dem);
+        Set(&KRZModel::T_LOCR, locr);
+        Set(&KRZModel::T_LOCC, locc);
+    }
+
+    ~KernelHarness()
+    {
+        for (auto &t : m_textures) {
+            t.second->Destroy();
+        }
+    }
+
+    KernelHarness(const KernelHarness &) = delete;
+    KernelHarness &operator=(const KernelHarness &) = delete;
+
+    int Cols() const { return m_cols; }
+    int Rows() const { return m_rows; }
+    size_t Index(int c, int r) const { return static_cast<size_t>(r * m_cols + c); }
+
+    void Set(ModelField f, const std::vector<float> &values)
+    {
+        ASSERT_EQ(values.size(), static_cast<size_t>(m_cols * m_rows));
+        std::vector<float> copy = values;
+        Texture(f)->FillData2DRF32(copy.data());
+    }
+    void Fill(ModelField f, float value) { Set(f, std::vector<float>(static_cast<size_t>(m_cols * m_rows), value)); }
+    void SetCell(ModelField f, int c, int r, float value)
+    {
+        std::vector<float> v = Get(f);
+        v[Index(c, r)] = value;
+        Set(f, v);
+    }
+
+    std::vector<float> Get(ModelField f)
+    {
+        std::vector<float> host(static_cast<size_t>(m_cols * m_rows));
+        Texture(f)->ReadCL(m_cl.queue, host.data());
+        return host;
+    }
+    float At(ModelField f, int c, int r) { return Get(f)[Index(c, r)]; }
+
+    // Builds the entry point (once), binds it as the model does, places the time loop's values
+    // and runs it; fields it names that were never set are zeros.
+    void Run(const char *entry, const StepArguments &step = {})
+    {
+        const KRZKernelEntry &k = KRZKernel(entry);
+        std::unique_ptr<OpenCLProgram> &program = m_programs[entry];
+        if (!program) {
+            program = std::make_unique<OpenCLProgram>();
+            ASSERT_EQ(program->LoadProgram(m_cl.context, m_cl.device,
+                                           (BinDir() + "/kernels/" + k.file).toStdString(), entry),
+                      1);
+        }
+        for (const KRZKernelArgument &a : k.arguments) {
+            if (a.kind == KRZKernelArgument::Kind::Texture) {
+                Texture(a.texture);
+            }
+        }
+        m_model.*(k.member) = program.get();
+        m_model.BindKernel(k, m_cols, m_rows, m_dx);
+        for (const auto &f : step.floats) {
+            program->PlaceArgument(f.first, f.second);
+        }
+        for (const auto &i : step.ints) {
+            program->PlaceArgument(i.first, i.second);
+        }
+        ASSERT_EQ(program->Run(m_cl.context, m_cl.queue), 0) << entry;
+    }
+
+private:
+    OpenGLCLTexture *Texture(ModelField f)
+    {
+        std::unique_ptr<OpenGLCLTexture> &t = m_textures[f];
+        if (!t) {
+            t = std::make_unique<OpenGLCLTexture>();
+            EXPECT_EQ(t->Create2DRF32(m_cl.context, m_cols, m_rows, 0.0f, false, true), 0);
+            m_model.*f = t.get();
+        }
+        return t.get();
+    }
+
+    // Member pointers have no order: the map keys on their bytes.
+    struct FieldLess
+    {
+        bool operator()(ModelField a, ModelField b) const
+        {
+            return std::memcmp(&a, &b, sizeof(ModelField)) < 0;
+        }
+    };
+
+    CLTestDevice &m_cl;
+    KRZModel m_model;
+    int m_cols;
+    int m_rows;
+    float m_dx;
+    std::map<ModelField, std::unique_ptr<OpenGLCLTexture>, FieldLess> m_textures;
+    std::map<std::string, std::unique_ptr<OpenCLProgram>> m_programs;
+};
+
+} // namespace krztest
