@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QMutexLocker>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -78,6 +80,60 @@ inline std::vector<float> Cells(const cTMap *map, const cTMap &dem)
     }
     return v;
 }
+
+// A kernels folder of the test's own: the staged kernel files, of which a test replaces a file or
+// the statements of an entry point. A run uses it through `m_KernelDir`.
+class KernelCopy
+{
+public:
+    KernelCopy()
+    {
+        const QDir staged(BinDir() + "/kernels");
+        for (const QString &f : staged.entryList(QDir::Files)) {
+            QFile::copy(staged.filePath(f), m_Dir.filePath(f));
+        }
+    }
+    QString Dir() const { return m_Dir.path() + "/"; }
+
+    // `file` replaced by the file at `path`.
+    bool ReplaceFile(const QString &file, const QString &path)
+    {
+        QFile::remove(m_Dir.filePath(file));
+        return QFile::copy(path, m_Dir.filePath(file));
+    }
+
+    // The statements between the braces of entry point `kernel` in `file` replaced by `body`.
+    bool ReplaceBody(const QString &file, const QString &kernel, const QString &body)
+    {
+        QFile in(m_Dir.filePath(file));
+        if (!in.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        QString source = QString::fromUtf8(in.readAll());
+        in.close();
+        const int head = source.indexOf("__kernel void " + kernel + "(");
+        const int open = head < 0 ? -1 : source.indexOf('{', head);
+        if (open < 0) {
+            return false;
+        }
+        int depth = 0, close = open;
+        for (; close < source.size(); close++) {
+            depth += source[close] == '{' ? 1 : source[close] == '}' ? -1 : 0;
+            if (depth == 0) {
+                break;
+            }
+        }
+        if (close >= source.size()) {
+            return false;
+        }
+        source.replace(open + 1, close - open - 1, "\n" + body + "\n");
+        QFile out(m_Dir.filePath(file));
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(source.toUtf8()) >= 0;
+    }
+
+private:
+    QTemporaryDir m_Dir;
+};
 
 // One manager for a test suite; each run is a model of its own.
 class FlowRunner

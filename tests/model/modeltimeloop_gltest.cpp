@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <stdexcept>
+
 namespace {
 
 using krztest::Catchment;
@@ -118,6 +122,82 @@ TEST_F(ModelTimeLoop, StepsCountFromTheStartTimeAndAPauseResumesAtTheSameStep)
         EXPECT_FLOAT_EQ(r.steps[i].t, 60.0f + i);
     }
     EXPECT_TRUE(r.log.contains("Timestep 2"));
+}
+
+TEST_F(ModelTimeLoop, AStopDuringParticleSubStepsIsTakenBeforeTheNextOne)
+{
+    // Particles move from the second step on. A pause at its start asks for a second pause, which
+    // the request check before the first particle sub-step takes; a stop there ends the run before
+    // that sub-step, inside the step.
+    FlowSetUp s = Short();
+    s.extra = {{"Include Initial Solids", "1"}, {"Use Material Point Method", "1"}, {"Timestep Particle Flow", "0.1"}};
+    int pauses = 0;
+    s.before = [&](KRZModel &m) {
+        m.m_CallBack_ModelPaused = [&m, &pauses]() {
+            if (++pauses == 1) {
+                m.RequestPause();
+            } else {
+                m.RequestStop();
+            }
+            m.RequestStart({});
+        };
+    };
+    const FlowResult r = Run(s, [](KRZModel &m) {
+        if (m.m_Step == 0) {
+            EXPECT_GT(m.m_NParticle, 0);
+            m.RequestPause();
+        }
+    });
+    ASSERT_TRUE(r.stopped);
+    EXPECT_FALSE(r.error);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(r.steps.size(), 1u) << "the second step never reaches its end";
+    EXPECT_TRUE(r.log.filter(QRegularExpression("^timesteps ")).isEmpty()) << "no particle sub-step ran";
+    EXPECT_TRUE(r.log.contains("Timestep 1"));
+}
+
+TEST_F(ModelTimeLoop, AnOutputFolderThatStopsTakingFilesEndsTheRunWithAnError)
+{
+    // Run as root, a folder's permission bits do not stop a write, so after the first step the
+    // folder is replaced by a file of its name, where no map can be written.
+    QString res;
+    const FlowResult r = Run(Short(), [&](KRZModel &m) {
+        if (m.m_Step == 0) {
+            res = m.m_Dir_Res;
+            while (res.endsWith('/')) {
+                res.chop(1);
+            }
+            m.JoinReportThread();
+            ASSERT_TRUE(QDir(res).removeRecursively());
+            Catchment::WriteText(res, "not a folder");
+        }
+    });
+    ASSERT_TRUE(r.stopped);
+    EXPECT_TRUE(r.error);
+    EXPECT_TRUE(r.log.contains("KELVAROZ ERROR, QUITTING MODEL!")) << r.log.join("\n").toStdString();
+    EXPECT_FALSE(r.log.filter(QRegularExpression("^The output of step 1 could not be written to ")).isEmpty());
+    EXPECT_EQ(r.steps.size(), 2u);
+}
+
+TEST_F(ModelTimeLoop, AStepCallbackThatThrowsWhileTheReportIsWrittenEndsTheRunCleanly)
+{
+    // Every step writes map series, so the report thread is busy when the callback throws; the
+    // run joins it before the maps are freed (an AddressSanitizer build sees any late access).
+    FlowSetUp s = Short();
+    s.extra = {{"Output timeseries", "1"}, {"Output timeseries of H", "1"}, {"Output timeseries of V", "1"}};
+    const FlowResult r = Run(s, [](KRZModel &m) {
+        if (m.m_Step == 1) {
+            throw std::runtime_error("callback failed");
+        }
+    });
+    ASSERT_TRUE(r.stopped);
+    EXPECT_TRUE(r.error);
+    EXPECT_TRUE(r.log.contains("STD ERROR, QUITTING MODEL!")) << r.log.join("\n").toStdString();
+    EXPECT_EQ(r.steps.size(), 2u);
+    const FlowResult next = Run(Short());
+    EXPECT_TRUE(next.finished);
+    EXPECT_FALSE(next.error);
 }
 
 TEST_F(ModelTimeLoop, TheDisplayCodeFollowsTheChoiceFromTheNextStepAndIgnoresAnIndexBeyondIt)
