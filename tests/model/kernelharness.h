@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -107,9 +109,69 @@ public:
     }
     float At(ModelField f, int c, int r) { return Get(f)[Index(c, r)]; }
 
-    // Builds the entry point (once), binds it as the model does, places the time loop's values
-    // and runs it; fields it names that were never set are zeros.
+    // Runs the entry point as the model binds it, with the time loop's values placed; fields it
+    // names that were never set are zeros.
     void Run(const char *entry, const StepArguments &step = {})
+    {
+        Bind(entry, step);
+        ASSERT_EQ(m_programs[entry]->Run(m_cl.context, m_cl.queue), 0) << entry;
+    }
+
+    // The same dispatch with the fields as images, the form the kernels take where OpenCL shares
+    // the textures with OpenGL: the entry point built without the buffer define, each field an
+    // image made from the field's current texels, the arguments those the model's binding placed.
+    // The images the kernel writes become the fields' texels, so Get reads the image form's result.
+    void RunImages(const char *entry, const StepArguments &step = {})
+    {
+        Bind(entry, step);
+        const KRZKernelEntry &k = KRZKernel(entry);
+        OpenCLProgram *bound = m_programs[entry].get();
+        cl::Kernel &kernel = m_imageKernels[entry];
+        if (kernel() == nullptr) {
+            QFile f(BinDir() + "/kernels/" + k.file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            cl::Program program(m_cl.context, f.readAll().toStdString());
+            const std::string options = "-I " + (BinDir() + "/kernels").toStdString();
+            ASSERT_NO_THROW(program.build(std::vector<cl::Device>{m_cl.device}, options.c_str()));
+            kernel = cl::Kernel(program, entry);
+        }
+        const cl::ImageFormat format(CL_R, CL_FLOAT);
+        std::vector<std::pair<ModelField, cl::Image2D>> written;
+        std::vector<cl::Image2D> images;
+        for (int i = 0; i < static_cast<int>(k.arguments.size()); ++i) {
+            const KRZKernelArgument &a = k.arguments[static_cast<size_t>(i)];
+            if (a.kind != KRZKernelArgument::Kind::Texture) {
+                continue;
+            }
+            std::vector<float> texels = Get(a.texture);
+            images.emplace_back(m_cl.context, CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR, format, m_cols, m_rows, 0,
+                                texels.data());
+            kernel.setArg(static_cast<cl_uint>(i), images.back());
+            if (bound->ArgumentMayBeWritten(i)) {
+                written.emplace_back(a.texture, images.back());
+            }
+        }
+        for (const auto &f : bound->argumentlist_float) {
+            kernel.setArg(static_cast<cl_uint>(f.id), f.data);
+        }
+        for (const auto &n : bound->argumentlist_int) {
+            kernel.setArg(static_cast<cl_uint>(n.id), n.data);
+        }
+        const int items = bound->m_RunDims[0];
+        m_cl.queue.enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(static_cast<size_t>((items + 15) / 16 * 16)),
+                                        cl::NDRange(16));
+        for (auto &w : written) {
+            std::vector<float> texels(static_cast<size_t>(m_cols * m_rows));
+            m_cl.queue.enqueueReadImage(w.second, CL_TRUE, {0, 0, 0},
+                                        {static_cast<size_t>(m_cols), static_cast<size_t>(m_rows), 1}, 0, 0,
+                                        texels.data());
+            Set(w.first, texels);
+        }
+    }
+
+private:
+    // Builds the entry point (once), binds it as the model does and places the time loop's values.
+    void Bind(const char *entry, const StepArguments &step)
     {
         const KRZKernelEntry &k = KRZKernel(entry);
         std::unique_ptr<OpenCLProgram> &program = m_programs[entry];
@@ -132,10 +194,8 @@ public:
         for (const auto &i : step.ints) {
             program->PlaceArgument(i.first, i.second);
         }
-        ASSERT_EQ(program->Run(m_cl.context, m_cl.queue), 0) << entry;
     }
 
-private:
     OpenGLCLTexture *Texture(ModelField f)
     {
         std::unique_ptr<OpenGLCLTexture> &t = m_textures[f];
@@ -163,6 +223,7 @@ private:
     float m_dx;
     std::map<ModelField, std::unique_ptr<OpenGLCLTexture>, FieldLess> m_textures;
     std::map<std::string, std::unique_ptr<OpenCLProgram>> m_programs;
+    std::map<std::string, cl::Kernel> m_imageKernels;
 };
 
 } // namespace krztest

@@ -1,7 +1,9 @@
-// Lateral groundwater flow on PoCL against Dupuit's steady state and in a closed basin, and the
-// whole water part of a step (water balance, groundwater, flow) fed bad cell input.
+// Lateral groundwater flow on PoCL against Dupuit's steady state and in a closed basin, the
+// whole water part of a step (water balance, groundwater, flow) fed bad cell input, and the
+// water kernels in both field forms.
 
 #include "model/kernelharness.h"
+#include "support/datamodel.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,79 @@ TEST_F(Groundwater, BadCellInputCreatesNoWaterAndSpreadsNoNonFiniteValue)
                 if (i != bad) {
                     EXPECT_TRUE(std::isfinite(v[i])) << "cell " << i;
                 }
+            }
+        }
+    }
+}
+
+// The image form, where OpenCL shares the textures with OpenGL, and the buffer form of copy mode
+// make the same step from the same state, at the grid's edges and beside missing cells too.
+TEST_F(Groundwater, BothFieldFormsMakeTheSameStep)
+{
+    const int cols = 6, rows = 5;
+    std::vector<float> dem(cols * rows);
+    for (int i = 0; i < cols * rows; ++i) {
+        dem[static_cast<size_t>(i)] = 5.0f + 0.37f * static_cast<float>((i * 7) % 11);
+    }
+    dem[0] = KernelHarness::kOutside;
+    dem[2 * cols + 3] = KernelHarness::kOutside;
+    Make(cols, rows, 4.0f, dem);
+    // A varied state: every field its own pattern, in a plausible range.
+    auto pattern = [&](float base, float spread, int seed) {
+        std::vector<float> v(dem.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            v[i] = base + spread * static_cast<float>((static_cast<int>(i) * (seed + 3) + seed) % 13) / 13.0f;
+        }
+        return v;
+    };
+    k->Set(&M::T_H, pattern(0.0f, 0.05f, 1));
+    k->Set(&M::T_THETAS, pattern(0.3f, 0.2f, 2));
+    k->Set(&M::T_THETAR, pattern(0.1f, 0.1f, 3));
+    k->Set(&M::T_SD, pattern(1.0f, 2.0f, 4));
+    k->Set(&M::T_KSAT_T, pattern(1e-6f, 1e-5f, 5));
+    k->Set(&M::T_KSAT_B, pattern(1e-6f, 1e-4f, 6));
+    k->Set(&M::T_SWR_A, pattern(0.005f, 0.03f, 7));
+    k->Set(&M::T_SWR_B, pattern(3.0f, 4.0f, 8));
+    k->Set(&M::T_SMAX_CANOPY, pattern(0.0f, 0.003f, 9));
+    k->Set(&M::T_SMAX_SURFACE, pattern(0.0f, 0.005f, 10));
+    k->Set(&M::T_INFIL, pattern(0.0f, 0.3f, 11));
+    k->Set(&M::T_GW_US, pattern(0.0f, 0.1f, 12));
+    k->Set(&M::T_GW_S, pattern(0.0f, 0.5f, 13));
+    k->Set(&M::T_F_INFILACT, pattern(0.0f, 0.002f, 14));
+    k->Set(&M::T_KSATTOPSIMPLE, pattern(0.0f, 1e-5f, 15));
+    k->Set(&M::T_CHMASK, pattern(-0.5f, 1.5f, 16));
+    k->Set(&M::T_CHWIDTH, pattern(0.5f, 2.0f, 17));
+    struct Case
+    {
+        const char *entry;
+        krztest::StepArguments step;
+    } cases[] = {
+        {"InfilOnly", {{{3, 60.0f}, {17, 0.001f}}, {{16, 2}}}},
+        {"hydrology", {{{3, 60.0f}, {38, 0.002f}}, {{37, 3}}}},
+        {"GroundWaterFlow", {{{3, 3600.0f}}, {}}},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.entry);
+        std::vector<std::pair<ModelField, std::vector<float>>> state;
+        for (const KRZKernelArgument &a : KRZKernel(cs.entry).arguments) {
+            if (a.kind == KRZKernelArgument::Kind::Texture) {
+                state.emplace_back(a.texture, k->Get(a.texture));
+            }
+        }
+        k->Run(cs.entry, cs.step);
+        std::vector<std::vector<float>> buffers;
+        bool changed = false;
+        for (auto &f : state) {
+            buffers.push_back(k->Get(f.first));
+            changed = changed || buffers.back() != f.second;
+            k->Set(f.first, f.second);
+        }
+        EXPECT_TRUE(changed) << "the step changes the state";
+        k->RunImages(cs.entry, cs.step);
+        for (size_t i = 0; i < state.size(); ++i) {
+            const std::vector<float> images = k->Get(state[i].first);
+            for (size_t c = 0; c < images.size(); ++c) {
+                EXPECT_EQ(krztest::Bits(images[c]), krztest::Bits(buffers[i][c])) << "argument field " << i << " cell " << c;
             }
         }
     }
