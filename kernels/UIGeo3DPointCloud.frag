@@ -1,9 +1,14 @@
 #version 400
-// Placeholder until the layer that draws with this program brings its own:
-// one constant colour.
+// The point's own colour at the layer's opacity.
+in vec3 pointcolor;
+
+uniform float alpha;
+uniform float h_max;
+uniform float h_min;
+
 out vec4 fragColor;
 
 void main()
 {
-    fragColor = vec4(1.0, 0.0, 1.0, 1.0);
+    fragColor = vec4(pointcolor, alpha);
 }

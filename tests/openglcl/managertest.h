@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include <gtest/gtest.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 namespace krztest {
 
 // The manager reads kernels, fonts and assets beside the executable; the test
@@ -46,5 +51,33 @@ inline OpenGLCLManager *StartManager()
     delete m;
     return nullptr;
 }
+
+// A test suite over one started manager: its context is made current before
+// each test, stale GL errors are dropped, and each test must leave none.
+class ManagerSuite : public ::testing::Test
+{
+protected:
+    static OpenGLCLManager *manager;
+
+    static void SetUpTestSuite() { manager = StartManager(); }
+    static void TearDownTestSuite()
+    {
+        if (manager != nullptr) {
+            manager->Destroy();
+        }
+        delete manager;
+        manager = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(manager->window);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
+};
+
+inline OpenGLCLManager *ManagerSuite::manager = nullptr;
 
 } // namespace krztest

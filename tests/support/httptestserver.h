@@ -16,7 +16,9 @@
 //   /disposition  200, DispositionBody(), Content-Disposition: attachment; filename="../x"
 //   /a/...        200, PathBody()
 //   anything else 404
+// A test's own routes (tiles it makes) come first: SetHandler.
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -36,6 +38,23 @@ namespace krztest {
 class HttpTestServer
 {
 public:
+    // What a test's route answers.
+    struct Reply
+    {
+        QByteArray status = "200 OK";
+        QByteArray body;
+        QList<QByteArray> headers;
+        // Accept and never answer.
+        bool hang = false;
+        // Declare the whole body but send half of it, then close.
+        bool cutShort = false;
+        // Send 1 KiB every 50 ms.
+        bool slow = false;
+    };
+    // Called on the server's thread for each request path (query included);
+    // true when it answered. Set before requests are made.
+    using Handler = std::function<bool(const QByteArray &path, Reply *reply)>;
+
     static QByteArray Pattern(int size, char seed)
     {
         QByteArray body(size, '\0');
@@ -80,6 +99,12 @@ public:
 
     HttpTestServer(const HttpTestServer &) = delete;
     HttpTestServer &operator=(const HttpTestServer &) = delete;
+
+    void SetHandler(Handler h)
+    {
+        QMutexLocker lock(&m_Mutex);
+        m_Handler = std::move(h);
+    }
 
     quint16 Port() const { return m_Port; }
     QString Url(const QString &path) const
@@ -159,8 +184,57 @@ private:
         socket->disconnectFromHost();
     }
 
+    // Sends body 1 KiB every 50 ms, then closes.
+    static void Trickle(QTcpSocket *socket, const QByteArray &body)
+    {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent]() {
+            socket->write(body.mid(*sent, 1024));
+            *sent += 1024;
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(50);
+    }
+
+    bool RespondOwn(QTcpSocket *socket, const QByteArray &path)
+    {
+        Handler handler;
+        {
+            QMutexLocker lock(&m_Mutex);
+            handler = m_Handler;
+        }
+        Reply r;
+        if (!handler || !handler(path, &r)) {
+            return false;
+        }
+        if (r.hang) {
+            return true;
+        }
+        if (r.cutShort) {
+            QList<QByteArray> headers = r.headers;
+            headers.prepend("Content-Length: " + QByteArray::number(r.body.size()));
+            socket->write(Head(r.status, headers) + r.body.left(r.body.size() / 2));
+            socket->disconnectFromHost();
+        } else if (r.slow) {
+            QList<QByteArray> headers = r.headers;
+            headers.prepend("Content-Length: " + QByteArray::number(r.body.size()));
+            socket->write(Head(r.status, headers));
+            Trickle(socket, r.body);
+        } else {
+            Send(socket, r.status, r.body, r.headers);
+        }
+        return true;
+    }
+
     void Respond(QTcpSocket *socket, const QByteArray &path)
     {
+        if (RespondOwn(socket, path)) {
+            return;
+        }
         if (path == "/ok") {
             Send(socket, "200 OK", OkBody(), {"Content-Type: application/octet-stream"});
         } else if (path == "/chunked") {
@@ -192,17 +266,7 @@ private:
         } else if (path == "/slow") {
             const QByteArray body = SlowBody();
             socket->write(Head("200 OK", {"Content-Length: " + QByteArray::number(body.size())}));
-            auto *timer = new QTimer(socket);
-            auto sent = std::make_shared<int>(0);
-            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent]() {
-                socket->write(body.mid(*sent, 1024));
-                *sent += 1024;
-                if (*sent >= body.size()) {
-                    timer->stop();
-                    socket->disconnectFromHost();
-                }
-            });
-            timer->start(50);
+            Trickle(socket, body);
         } else if (path == "/short") {
             socket->write(Head("200 OK", {"Content-Length: 1000"}) + Pattern(500, 3));
             socket->disconnectFromHost();
@@ -224,6 +288,7 @@ private:
     int m_Connections = 0;
     mutable QMutex m_Mutex;
     QList<QByteArray> m_Requests;
+    Handler m_Handler;
 };
 
 } // namespace krztest

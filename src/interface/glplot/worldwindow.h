@@ -194,6 +194,11 @@ public:
     UILayer *GetUILayerFromMap(cTMap *map, QString name, bool native);
     UILayer *GetUIVectorLayerFromFile(QString path);
     UILayer *GetUILayerFromShapeFile(ShapeFile *map, QString name, bool native);
+    // Null when the file cannot be read (the reader has logged why).
+    UILayer *GetUIPointCloudLayerFromFile(QString path);
+    // The built-in imagery and elevation web layers.
+    UILayer *GetGoogleLayer();
+    UILayer *GetGoogleDEMLayer();
     // Scenery, each added to the stack at once (with OnMapsChanged).
     void AddOceanLayer();
     void AddSkyBoxLayer();

@@ -5,11 +5,14 @@
 #include "interface/layer/3d/uiskyboxlayer.h"
 #include "interface/layer/geo/uigeolayer.h"
 #include "interface/layer/geo/uimodelpointlayer.h"
+#include "interface/layer/geo/uipointcloudlayer.h"
 #include "interface/layer/geo/uirasterlayer.h"
 #include "interface/layer/geo/uistreamrasterlayer.h"
 #include "interface/layer/geo/uivectorlayer.h"
+#include "interface/layer/geo/uiwebtilelayer.h"
 #include "interface/styles/krzstyle.h"
 #include "io/gdal/iogdalshape.h"
+#include "io/pdal/iopdal.h"
 #include "model/model.h"
 #include "openglcl/openglclmanager.h"
 #include "openglcl/textures/openglcltexture.h"
@@ -138,8 +141,10 @@ void WorldWindow::AddNativeUILayers()
         // x runs along the columns: the west edge, then the north edge.
         const float west = model.DEM != nullptr ? static_cast<float>(model.DEM->west()) : 0.0f;
         const float north = model.DEM != nullptr ? static_cast<float>(model.DEM->north()) : 0.0f;
-        add(new UIModelPointLayer(model.m_DataPos, west, north),
-            single(KRZ_STYLE_DEFAULT_RASTER_UI));
+        auto *points = new UIModelPointLayer(model.m_DataPos, west, north);
+        // The model may replace the buffer in a failure pass; each draw reads the member.
+        points->SetDataSource(&m_Model->m_DataPos);
+        add(points, single(KRZ_STYLE_DEFAULT_RASTER_UI));
     }
     {
         QMutexLocker lock(&m_UILayerMutex);
@@ -203,3 +208,23 @@ void WorldWindow::AddOceanLayer() { AddUILayer(new UIOceanLayer(), true); }
 void WorldWindow::AddSkyBoxLayer() { AddUILayer(new UISkyBoxLayer(), true); }
 
 void WorldWindow::AddCloudLayer() { AddUILayer(new UICloudLayer(), true); }
+
+UILayer *WorldWindow::GetUIPointCloudLayerFromFile(QString path)
+{
+    PointCloud *cloud = nullptr;
+    try {
+        cloud = ReadPointCloud(path);
+    } catch (int) {
+        return nullptr;
+    }
+    if (cloud == nullptr) {
+        return nullptr;
+    }
+    auto *layer = new UIPointCloudLayer(cloud, QFileInfo(path).fileName(), true, path, false);
+    layer->SetStyle(GetStyleDefault(KRZ_STYLE_DEFAULT_RASTER_UI), true);
+    return layer;
+}
+
+UILayer *WorldWindow::GetGoogleLayer() { return new UIWebTileLayer(GetDefaultTileServer(1)); }
+
+UILayer *WorldWindow::GetGoogleDEMLayer() { return new UIWebTileLayer(GetDefaultTileServer(2)); }

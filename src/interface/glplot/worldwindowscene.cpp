@@ -4,8 +4,10 @@
 #include "interface/layer/3d/uicloudlayer.h"
 #include "interface/layer/3d/uioceanlayer.h"
 #include "interface/layer/3d/uiskyboxlayer.h"
+#include "interface/layer/geo/uipointcloudlayer.h"
 #include "interface/layer/geo/uistreamrasterlayer.h"
 #include "interface/layer/geo/uivectorlayer.h"
+#include "interface/layer/geo/uiwebtilelayer.h"
 #include "interface/layer/uilayer.h"
 #include "interface/layer/uilayertyperegistry.h"
 
@@ -34,6 +36,8 @@ void WorldWindow::RegisterLayerTypes()
     m_LayerRegistry = new UILayerTypeRegistry();
     m_LayerRegistry->registerModel<UIStreamRasterLayer>();
     m_LayerRegistry->registerModel<UIVectorLayer>();
+    m_LayerRegistry->registerModel<UIPointCloudLayer>();
+    m_LayerRegistry->registerModel<UIWebTileLayer>();
     m_LayerRegistry->registerModel<UIOceanLayer>();
     m_LayerRegistry->registerModel<UISkyBoxLayer>();
     m_LayerRegistry->registerModel<UICloudLayer>();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -594,6 +596,9 @@ void readRasterPixels(const QString &path, cTMap *map, int x0, int y0, int width
 
 cTMap GetRasterFromQByteArrayGTIFF(QByteArray *data)
 {
+    // One fixed in-memory file name: web tiles decode on the download threads.
+    static QMutex fileMutex;
+    QMutexLocker lock(&fileMutex);
     data->detach();
     VSIFCloseL(VSIFileFromMemBuffer(ByteArrayFile, reinterpret_cast<GByte *>(data->data()),
                                     static_cast<vsi_l_offset>(data->size()), FALSE));

@@ -29,7 +29,8 @@ QList<RasterBandStats> readRasterListStats(const QString &path);
 void readRasterPixels(const QString &path, cTMap *map, int x0, int y0, int width, int height, int band);
 // Whether GDAL opens the file read-only as a raster; it is closed again at once.
 bool rasterCanBeOpenedForReading(const QString &path);
-// A 0 x 0 map when the bytes hold no readable raster. GUI thread only.
+// A 0 x 0 map when the bytes hold no readable raster. Any thread: calls
+// take turns on the one in-memory file they read through.
 cTMap GetRasterFromQByteArrayGTIFF(QByteArray *data);
 
 // Writers. Failures log at level 0, throw the integer 1 and keep the file

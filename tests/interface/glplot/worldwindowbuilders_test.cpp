@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "interface/glplot/worldwindow.h"
+#include "interface/layer/geo/pointcloudfixture.h"
 #include "interface/layer/geo/rastertestfiles.h"
+#include "interface/layer/geo/uipointcloudlayer.h"
 #include "interface/layer/geo/uirasterlayer.h"
 #include "interface/layer/geo/uistreamrasterlayer.h"
 #include "interface/layer/geo/uivectorlayer.h"
+#include "interface/layer/geo/uiwebtilelayer.h"
 #include "io/gdal/gdaltestsupport.h"
 #include "io/gdal/iogdalshape.h"
 #include "openglcl/openglclmanager.h"
 #include "support/datamodel.h"
+#include "support/messagelog.h"
 #include "support/qtprint.h"
 #include "support/vectorfixture.h"
 
@@ -196,3 +200,70 @@ TEST_F(RasterBuilders, LayersFromFiles)
 }
 
 } // namespace
+
+TEST_F(WorldWindowBuilders, PointCloudBuilderGivesAStyledLayerOrNull)
+{
+    krztest::EnsureLog();
+    QTemporaryDir dir;
+    const QString good = pointcloudtest::WriteLas(dir, "four.las", pointcloudtest::FourPoints());
+    lastest::File packed = pointcloudtest::FourPoints();
+    packed.formatByte = 0x80 | 2;
+    const QString laz = pointcloudtest::WriteLas(dir, "packed.las", packed);
+    OpenGLCLManager manager;
+    WorldWindow window(&manager);
+
+    std::unique_ptr<UILayer> layer(window.GetUIPointCloudLayerFromFile(good));
+    ASSERT_NE(layer, nullptr);
+    auto *cloud = dynamic_cast<UIPointCloudLayer *>(layer.get());
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->GetName(), "four.las");
+    EXPECT_EQ(cloud->GetFilePath(), good);
+    EXPECT_TRUE(cloud->IsFile());
+    const KRZStyle style = cloud->GetStyle();
+    EXPECT_TRUE(style.m_HasSingleBand);
+    EXPECT_EQ(style.m_ColorGradientb1.m_Gradient_Stops, GetDefaultGradient(2).m_Gradient_Stops);
+    delete cloud->m_PointCloud;
+
+    EXPECT_EQ(window.GetUIPointCloudLayerFromFile(dir.filePath("none.las")), nullptr);
+    EXPECT_EQ(window.GetUIPointCloudLayerFromFile(laz), nullptr);
+}
+
+TEST_F(WorldWindowBuilders, WebLayersFromTheBuiltInServers)
+{
+    OpenGLCLManager manager;
+    WorldWindow window(&manager);
+    std::unique_ptr<UILayer> imagery(window.GetGoogleLayer());
+    std::unique_ptr<UILayer> elevation(window.GetGoogleDEMLayer());
+    auto *i = dynamic_cast<UIWebTileLayer *>(imagery.get());
+    auto *e = dynamic_cast<UIWebTileLayer *>(elevation.get());
+    ASSERT_NE(i, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(i->GetName(), "Google Sattelite Layer");
+    EXPECT_EQ(e->GetName(), "Google Elevation Layer");
+    EXPECT_FALSE(i->CouldBeDEM());
+    EXPECT_TRUE(e->CouldBeDEM());
+    EXPECT_EQ(e->GetStyle().m_ColorGradientb1.m_Gradient_Stops, GetDefaultGradient(2).m_Gradient_Stops);
+    EXPECT_EQ(i->m_TileServerInfo.m_Data.size(), 19);
+    EXPECT_EQ(e->m_TileServerInfo.m_Data.size(), 15);
+    EXPECT_TRUE(i->HasLegend());
+    EXPECT_FALSE(i->IsNative());
+}
+
+TEST_F(WorldWindowBuilders, UnreadablePointCloudElementsAreSkipped)
+{
+    krztest::EnsureLog();
+    QTemporaryDir dir;
+    OpenGLCLManager manager;
+    WorldWindow window(&manager);
+    const int before = window.GetUILayerCount();
+    QJsonObject element;
+    element.insert("TypeName", "PointCloudLayer");
+    element.insert("PointCloudFile", dir.filePath("none.las"));
+    element.insert("Name", "gone");
+    QJsonObject scene;
+    scene.insert("layers", QJsonArray({element}));
+    GetMessages();
+    window.LoadFrom(&scene);
+    EXPECT_EQ(window.GetUILayerCount(), before);
+    EXPECT_TRUE(krztest::HasMessage(GetMessages(), "Scene layer 1 (\"PointCloudLayer\") could not be restored; skipped", 0));
+}

@@ -7,6 +7,7 @@
 #include "model/model.h"
 #include "openglcl/openglclmsaarendertarget.h"
 #include "openglcl/openglprogram.h"
+#include "openglcl/textures/openglclbuffer.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
 #include "support/gltestcontext.h"
@@ -375,6 +376,12 @@ TEST_F(NativeLayerTest, LayersCarryTheirTextsStylesAndShifts)
     EXPECT_TRUE(points->IsModel());
     EXPECT_FALSE(points->IsFile());
     EXPECT_EQ(points->layertypeName(), "ModelPointLayer");
+    // A failure pass may free the buffer and install another: the layer reads the model's member.
+    OpenGLCLDataBuffer<float> replacement;
+    OpenGLCLDataBuffer<float> *const before = model->m_DataPos;
+    model->m_DataPos = &replacement;
+    EXPECT_EQ(points->CurrentData(), &replacement);
+    model->m_DataPos = before;
     EXPECT_FALSE(w->GetUILayerFromName("Hillshade")->IsModel());
 }
 

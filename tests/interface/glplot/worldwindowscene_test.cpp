@@ -238,14 +238,14 @@ TEST(WorldWindowScene, OnlyTheBuiltRestorableTypesAreRegistered)
     OpenGLCLManager manager;
     WorldWindow window(&manager);
     ASSERT_NE(window.m_LayerRegistry, nullptr);
-    for (const char *name : {"RasterStreamLayer", "VectorLayer", "OceanLayer", "SkyLayer", "CloudLayer"}) {
+    for (const char *name : {"RasterStreamLayer", "VectorLayer", "PointCloudLayer", "WebTileLayer", "OceanLayer",
+                             "SkyLayer", "CloudLayer"}) {
         EXPECT_TRUE(window.m_LayerRegistry->isRegistered(name)) << name;
         std::unique_ptr<UILayer> restored(window.m_LayerRegistry->create(name));
         ASSERT_NE(restored, nullptr) << name;
         EXPECT_EQ(restored->layertypeName(), name);
     }
-    for (const char *name : {"PointCloudLayer", "WebTileLayer", "RasterLayer", "MapBorderLayer", "TerrainLayer",
-                             "ModelPointLayer"}) {
+    for (const char *name : {"RasterLayer", "MapBorderLayer", "TerrainLayer", "ModelPointLayer"}) {
         EXPECT_FALSE(window.m_LayerRegistry->isRegistered(name)) << name;
     }
 }

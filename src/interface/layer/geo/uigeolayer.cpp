@@ -1,5 +1,9 @@
 #include "interface/layer/geo/uigeolayer.h"
 
+#include "io/serialization/krzserialize.h"
+
+#include <QJsonObject>
+
 void ReplaceCoordTransformers(GeoCoordTransformer *&forward, GeoCoordTransformer *&inverse,
                               const GeoProjection &view, const GeoProjection &layer)
 {
@@ -60,4 +64,33 @@ LayerInfo UIGeoLayer::GetInfo()
     info.Add("CRS WKT", m_Projection.GetWKT(), false);
     info.Add(UILayer::GetInfo());
     return info;
+}
+
+void UIGeoLayer::SaveFileLayerKeys(QJsonObject *obj, const QString &fileKey)
+{
+    KRZSerialize::FromString(obj, "FilePath", m_File);
+    KRZSerialize::FromString(obj, "Name", m_Name);
+    KRZSerialize::FromString(obj, fileKey, m_File);
+    QJsonObject style;
+    GetStyle().Save(&style);
+    obj->insert("Style", style);
+    KRZSerialize::FromString(obj, "CRS", m_Projection.GetWKT());
+}
+
+void UIGeoLayer::RestoreStyleKey(const QJsonObject *obj)
+{
+    const QJsonValue style = obj->value("Style");
+    if (style.isObject()) {
+        QJsonObject so = style.toObject();
+        KRZStyle restored;
+        restored.Restore(&so);
+        SetStyle(restored, false);
+    }
+}
+
+void UIGeoLayer::RestoreCRSKey(const QJsonObject *obj)
+{
+    QString crs;
+    KRZSerialize::ToString(obj, "CRS", crs, QString());
+    SetProjection(GeoProjection::FromString(crs));
 }

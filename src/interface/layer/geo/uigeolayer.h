@@ -53,4 +53,13 @@ public:
     void UpdatePositionInfo(OpenGLCLManager *m) override;
     // "CRS EPSG", "CRS Name" and "CRS WKT", then the base rows.
     LayerInfo GetInfo() override;
+
+protected:
+    // The scene entry of a layer read from one file: "FilePath", "Name",
+    // fileKey (the path again), "Style" and "CRS", in this order.
+    void SaveFileLayerKeys(QJsonObject *obj, const QString &fileKey);
+    // A "Style" object, when there is one, taken over with KRZStyle::CopyFrom.
+    void RestoreStyleKey(const QJsonObject *obj);
+    // The projection from the "CRS" text (empty: generic); raises the CRS change.
+    void RestoreCRSKey(const QJsonObject *obj);
 };

@@ -464,13 +464,7 @@ void UIVectorLayer::SaveLayer(QJsonObject *obj)
     if (m_IsNative || !m_IsFile) {
         return;
     }
-    KRZSerialize::FromString(obj, "FilePath", m_File);
-    KRZSerialize::FromString(obj, "Name", m_Name);
-    KRZSerialize::FromString(obj, "ShapeFile", m_File);
-    QJsonObject style;
-    GetStyle().Save(&style);
-    obj->insert("Style", style);
-    KRZSerialize::FromString(obj, "CRS", m_Projection.GetWKT());
+    SaveFileLayerKeys(obj, "ShapeFile");
 }
 
 void UIVectorLayer::RestoreLayer(QJsonObject *obj)
@@ -490,14 +484,6 @@ void UIVectorLayer::RestoreLayer(QJsonObject *obj)
         return;
     }
     Initialize(shapes, name, true, path, false);
-    const QJsonValue style = obj->value("Style");
-    if (style.isObject()) {
-        QJsonObject so = style.toObject();
-        KRZStyle restored;
-        restored.Restore(&so);
-        SetStyle(restored, false);
-    }
-    QString crs;
-    KRZSerialize::ToString(obj, "CRS", crs, QString());
-    SetProjection(GeoProjection::FromString(crs));
+    RestoreStyleKey(obj);
+    RestoreCRSKey(obj);
 }
