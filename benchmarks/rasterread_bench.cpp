@@ -1,11 +1,8 @@
 // readRaster against a plain GDAL read of the same file: open, allocate a
 // float buffer, one Float32 RasterIO of band 1, close. The goal is a ratio of
 // at most 1.2. Each side runs 5 warm passes; the medians are reported.
-#include "common/error/krzerror.h"
-#include "io/gdal/iogdal.h"
+#include "benchsupport.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -63,13 +60,7 @@ double MedianSeconds(const std::function<void()> &run)
 
 void BM_ReadRasterAgainstPlainGDAL(benchmark::State &state)
 {
-    static bool setUp = false;
-    if (!setUp) {
-        // The staged program folder sits beside the benchmarks folder.
-        PreInitializeGDAL(QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath() + "/../bin");
-        InitializeGDAL();
-        setUp = true;
-    }
+    krzbench::SetUpGDALOnce();
     QTemporaryDir dir;
     const QString path = WriteBenchRaster(dir.path() + "/bench.tif");
     if (path.isEmpty()) {

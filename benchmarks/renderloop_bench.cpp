@@ -2,19 +2,8 @@
 // process's CPU time per second of an idle render loop, and how long another
 // thread waits for the two GL locks while the loop runs.
 
-#include "common/error/krzerror.h"
-#include "openglcl/openglclmanager.h"
+#include "benchsupport.h"
 
-#include <benchmark/benchmark.h>
-
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QPixmap>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -28,15 +17,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "renderloop_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 double ProcessCpuSeconds()
 {
@@ -52,30 +32,13 @@ struct FrameCount
     void OnFrame() { ++frames; }
 };
 
-// A manager as the shell sets it up, with the program folder linked beside
-// this executable and `count` as its frame callback; null, the benchmark
-// skipped, when there is no display.
+// The shared manager with `count` as its frame callback.
 std::unique_ptr<OpenGLCLManager> StartManager(benchmark::State &state, FrameCount &count)
 {
-    App();
-    if (Messages == nullptr) {
-        InitMessages();
-        InitMessagesS();
+    std::unique_ptr<OpenGLCLManager> m = krzbench::StartManager(state);
+    if (m) {
+        m->SetCallBackFrame(&FrameCount::OnFrame, &count);
     }
-    const QString here = QCoreApplication::applicationDirPath();
-    for (const char *name : {"kernels", "fonts", "assets"}) {
-        if (!QFileInfo::exists(here + "/" + name)) {
-            QFile::link(QString(KRZ_BENCH_BIN_DIR) + "/" + name, here + "/" + name);
-        }
-    }
-    std::unique_ptr<OpenGLCLManager> m(new OpenGLCLManager());
-    if (m->CreateGLWindow(QPixmap()) != 0 || m->InitGLCL() != 0) {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return nullptr;
-    }
-    glfwMakeContextCurrent(nullptr);
-    GetMessages();
-    m->SetCallBackFrame(&FrameCount::OnFrame, &count);
     return m;
 }
 
