@@ -423,6 +423,133 @@ TEST_F(StreamBuffers, RGBAndPairsDrawUpright)
     KRZ_EXPECT_NO_GL_ERROR();
 }
 
+// One band through a black-to-red ramp over 0 .. 33: each cell's pixel has
+// red 255 × value / 33, north on top and the last row and column present,
+// whether drawn from memory or from a stream buffer.
+TEST_F(StreamBuffers, SingleBandDrawsUpright)
+{
+    GeoWindowState view = View(100, 140, 160, 200);
+    view.scr_pixwidth = view.scr_width = 40.0f;
+    view.scr_pixheight = view.scr_height = 40.0f;
+    const QString north = Write("north.tif", Grid());
+    const QString south = Write("south.tif", Grid(false));
+    Target target;
+    struct Case
+    {
+        const char *what;
+        QString file;
+        bool memory;
+        bool northFirst;
+    };
+    const std::vector<Case> cases = {
+        {"in memory", north, true, true},
+        {"streamed", north, false, true},
+        {"positive cell height in memory", south, true, false},
+        {"positive cell height streamed", south, false, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Layer l = Make({k.file}, k.memory);
+        KRZStyle s = l->GetStyle();
+        s.m_ColorGradientb1 =
+            KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(1.0f, 0.0f, 0.0f, 1.0f)});
+        l->SetStyle(s, true);
+        const krztest::RGBA8Image img = target.Draw(l.get(), s_m, view);
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                const int shownRow = k.northFirst ? r : 3 - r;
+                const std::vector<int> px = CellPixel(img, shownRow, c);
+                EXPECT_NEAR(px[0], int((10 * r + c) / 33.0f * 255.0f + 0.5f), 1) << "cell " << r << "," << c;
+                EXPECT_EQ(px[1], 0);
+                EXPECT_EQ(px[3], 255);
+            }
+        }
+        KRZ_EXPECT_NO_GL_ERROR();
+    }
+}
+
+// The stops and ranges a draw binds, read back from the programs.
+TEST_F(StreamBuffers, BoundStopsAndRanges)
+{
+    GeoWindowState view = View(100, 140, 160, 200);
+    view.scr_pixwidth = view.scr_width = 40.0f;
+    view.scr_pixheight = view.scr_height = 40.0f;
+    const QString a = Write("a.tif", Grid());
+    const QString b = Write("b.tif", Grid(true, 1.0f));
+    Target target;
+    const auto ramp = [](int n) {
+        QList<float> stops;
+        QList<ColorF> colours;
+        for (int i = 0; i < n; i++) {
+            stops.append(float(i) / float(n - 1));
+            colours.append(ColorF(0.0f, float(i) / float(n), 0.5f, 1.0f));
+        }
+        return KRZColorGradient(stops, colours);
+    };
+    const auto interval = [](float lo, float hi) {
+        KRZInterval i;
+        i.Set(lo, hi);
+        return i;
+    };
+    const auto uniform = [](GLuint p, const QString &name, int count) {
+        std::vector<float> v(size_t(count), 0.0f);
+        glGetUniformfv(p, glGetUniformLocation(p, name.toLatin1().constData()), v.data());
+        return v;
+    };
+    struct Case
+    {
+        const char *what;
+        bool duo;
+        int stops, stops2;
+        KRZInterval interval;
+        float lo, hi; // the bound band 1 range
+    };
+    // The grid's values: 0 .. 33 (the pair's first file).
+    const std::vector<Case> cases = {
+        {"3 stops", false, 3, 0, KRZInterval(), 0.0f, 33.0f},
+        {"12 stops send the first 10", false, 12, 0, KRZInterval(), 0.0f, 33.0f},
+        {"interval used", false, 3, 0, interval(2.0f, 5.0f), 2.0f, 5.0f},
+        {"interval with minimum above maximum ignored", false, 3, 0, interval(5.0f, 2.0f), 0.0f, 33.0f},
+        {"pair: second gradient with its own count", true, 5, 2, KRZInterval(), 0.0f, 33.0f},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Layer l(new UIStreamRasterLayer(new RasterDataProvider(k.duo ? QList<QString>{a, b} : QList<QString>{a}, k.duo),
+                                        "stops", true, a, false),
+                Destroyed{s_m});
+        l->OnPrepare(s_m, GeoWindowState());
+        KRZStyle s = l->GetStyle();
+        s.m_ColorGradientb1 = ramp(k.stops);
+        s.m_ColorGradientb2 = ramp(std::max(k.stops2, 2));
+        s.m_Intervalb1 = k.interval;
+        l->SetStyle(s, true);
+        target.Draw(l.get(), s_m, view);
+        const GLuint p = (k.duo ? s_m->m_GLProgram_uiduomap : s_m->m_GLProgram_uimap)->m_program;
+        const struct
+        {
+            QString prefix;
+            const KRZColorGradient &g;
+        } gradients[2] = {{"colorstop_", s.m_ColorGradientb1}, {"colorstop2_", s.m_ColorGradientb2}};
+        for (int gi = 0; gi < (k.duo ? 2 : 1); gi++) {
+            const KRZColorGradient &g = gradients[gi].g;
+            for (int i = 0; i < 10; i++) {
+                const float stop = uniform(p, gradients[gi].prefix + QString::number(i), 1)[0];
+                const std::vector<float> colour = uniform(p, gradients[gi].prefix + "c" + QString::number(i), 4);
+                if (i < g.m_Gradient_Stops.size()) {
+                    EXPECT_FLOAT_EQ(stop, g.m_Gradient_Stops.at(i)) << gradients[gi].prefix.toStdString() << i;
+                    EXPECT_FLOAT_EQ(colour[1], g.m_Gradient_Colors.at(i).g) << i;
+                } else {
+                    EXPECT_EQ(stop, 1e30f) << gradients[gi].prefix.toStdString() << i;
+                    EXPECT_EQ(colour, std::vector<float>({1.0f, 1.0f, 1.0f, 1.0f})) << i;
+                }
+            }
+        }
+        EXPECT_FLOAT_EQ(uniform(p, "h_min", 1)[0], k.lo);
+        EXPECT_FLOAT_EQ(uniform(p, "h_max", 1)[0], k.hi);
+        KRZ_EXPECT_NO_GL_ERROR();
+    }
+}
+
 // The legend of slot 0 of 3 on a 300 x 300 target sits in the lowest third
 // of the right edge: its bar spans x 271 .. 281 and y 18 .. 90.
 TEST_F(StreamBuffers, LegendSlot)
