@@ -51,9 +51,10 @@ inline GeoWindowState TileView(float minx, float maxx, float miny, float maxy, i
 }
 
 // Serves "/png/<z>/<x>/<y>" as PNG tiles of TileColor, "/jpg/..." as JPEG,
+// "/mark/..." as PNG tiles whose top row is white,
 // "/tif/<z>/<x>/<y>" as GeoTIFFs whose cells are 1000 z + 100 x + y + the
 // cell's index / 100; "/big/..." as PNGs of `pix` pixels and "/small/..." of
-// 128, "/html/..." as a web page, "/hang/...", "/slow/...", "/short/...",
+// 128, "/sized/..." of 128 at level 0 and 256 above, "/html/..." as a web page, "/hang/...", "/slow/...", "/short/...",
 // "/redirect/..." (to the PNG) and "/404/...".
 inline void ServeTiles(HttpTestServer &server, int pix = 4)
 {
@@ -67,8 +68,19 @@ inline void ServeTiles(HttpTestServer &server, int pix = 4)
             r->body = EncodedImage(pix, pix, TileColor(x, y, z), "PNG");
         } else if (is("jpg")) {
             r->body = EncodedImage(pix, pix, TileColor(x, y, z), "JPG");
+        } else if (is("mark")) {
+            QImage image(pix, pix, QImage::Format_RGB32);
+            image.fill(TileColor(x, y, z));
+            for (int j = 0; j < pix; j++) {
+                image.setPixelColor(j, 0, Qt::white);
+            }
+            QBuffer buffer(&r->body);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
         } else if (is("big")) {
             r->body = EncodedImage(pix, pix, TileColor(x, y, z), "PNG");
+        } else if (is("sized")) {
+            r->body = EncodedImage(z == 0 ? 128 : 256, z == 0 ? 128 : 256, TileColor(x, y, z), "PNG");
         } else if (is("small")) {
             r->body = EncodedImage(128, 128, TileColor(x, y, z), "PNG");
         } else if (is("tif")) {

@@ -579,3 +579,10 @@ TEST_F(WebTileLayerTest, RestoringBadOrEmptyEntries)
     EXPECT_EQ(layer.GetStyle().m_ColorGradientb1.m_Gradient_Stops, GetDefaultGradient(2).m_Gradient_Stops);
     EXPECT_TRUE(layer.GetProjection().IsGeneric()) << "a restore without CRS gives the generic projection";
 }
+
+TEST(WebTileElevation, ScaleFromMetresToTheViewsUnits)
+{
+    EXPECT_EQ(UIWebTileLayer::ElevationScale(GeoProjection::GetGeneric()), 1.0f);
+    EXPECT_FLOAT_EQ(UIWebTileLayer::ElevationScale(GeoProjection::GetFromEPSG(32631)), 1.0f);
+    EXPECT_NEAR(UIWebTileLayer::ElevationScale(GeoProjection::GetFromEPSG(4326)), 8.99e-6, 0.01e-6);
+}
