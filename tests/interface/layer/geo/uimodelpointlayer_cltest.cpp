@@ -5,6 +5,7 @@
 #include "openglcl/managertest.h"
 #include "openglcl/textures/openglclbuffer.h"
 #include "support/cltest.h"
+#include "support/particlebuffers.h"
 
 #include <memory>
 
@@ -14,38 +15,14 @@ using ParticleDraw = krztest::ManagerSuite;
 
 constexpr int Capacity = 8;
 
-// The model's two particle buffers as its set-up makes them: positions
-// (attribute 0) over (index, speed) (attribute 1), capacity 8, every fresh
-// slot at (i, i).
-struct ParticleBuffers
+// Three particles in a row, 10 m apart, of speed 0.5 (the gradient's middle),
+// in a buffer of capacity 8 whose fresh slots sit at (i, i).
+struct ParticleBuffers : krztest::ParticleBuffers
 {
     ParticleBuffers(OpenGLCLManager *m, float x0, float y0)
+        : krztest::ParticleBuffers(m, {{x0, y0, 0.5f}, {x0 + 10.0f, y0, 0.5f}, {x0 + 20.0f, y0, 0.5f}}, Capacity)
     {
-        ui.InitData(2 * Capacity);
-        pos.InitData(2 * Capacity);
-        for (int i = 0; i < Capacity; i++) {
-            pos.m_Data[2 * i] = float(i);
-            pos.m_Data[2 * i + 1] = float(i);
-            ui.m_Data[2 * i] = float(i);
-        }
-        // Three particles; their speed 0.5 picks the gradient's middle.
-        for (int i = 0; i < 3; i++) {
-            pos.m_Data[2 * i] = x0 + 10.0f * i;
-            pos.m_Data[2 * i + 1] = y0;
-            ui.m_Data[2 * i + 1] = 0.5f;
-        }
-        ui.CreateBufferObject(m->context, m->q, ui.m_Length, 2, GL_FLOAT, GL_DYNAMIC_DRAW, CL_MEM_READ_WRITE, false);
-        pos.CreateBufferObjectWithSecondVertexAttribute(m->context, m->q, pos.m_Length, &ui, 2, 2, GL_FLOAT,
-                                                        GL_DYNAMIC_DRAW, CL_MEM_READ_WRITE);
-        pos.SetNumberOfDrawItems(3);
     }
-    ~ParticleBuffers()
-    {
-        pos.DestroyBufferObject();
-        ui.DestroyBufferObject();
-    }
-    OpenGLCLDataBuffer<float> ui;
-    OpenGLCLDataBuffer<float> pos;
 };
 
 // West 1000, north 5000: particle (15.5, 25.5) lies at map (1015.5, 4974.5).
