@@ -113,11 +113,16 @@ inline void ServeTiles(HttpTestServer &server, int pix = 4)
     });
 }
 
-// The held tiles, copied under the tile lock.
+// The held tiles, copied element by element under the tile lock: a shared
+// list detached later would read the records while callbacks write them.
 inline QList<TileInfo> HeldTiles(UIWebTileLayer &layer)
 {
     QMutexLocker lock(&layer.m_TileMutex);
-    return layer.m_RequiredTiles;
+    QList<TileInfo> copy;
+    for (const TileInfo &t : qAsConst(layer.m_RequiredTiles)) {
+        copy.append(t);
+    }
+    return copy;
 }
 
 inline int DoneTiles(UIWebTileLayer &layer)

@@ -53,7 +53,7 @@ void UIPointCloudLayer::Initialize(PointCloud *p, QString name, bool file, QStri
     m_Created = true;
 }
 
-void UIPointCloudLayer::OnPrepare(OpenGLCLManager *, GeoWindowState)
+void UIPointCloudLayer::CopyPoints()
 {
     const int n = m_PointCloud != nullptr ? m_PointCloud->m_PointCount : 0;
     for (std::vector<float> *v : {&m_PosX, &m_PosY, &m_PosZ, &m_ColorR, &m_ColorG, &m_ColorB}) {
@@ -69,6 +69,12 @@ void UIPointCloudLayer::OnPrepare(OpenGLCLManager *, GeoWindowState)
             m_ColorB[i] = m_PointCloud->m_ColorB[i];
         }
     }
+}
+
+void UIPointCloudLayer::OnPrepare(OpenGLCLManager *, GeoWindowState)
+{
+    CopyPoints();
+    const int n = int(m_PosX.size());
     if (m_Geometry == nullptr) {
         m_Geometry = new OpenGLGeometry();
     }

@@ -31,6 +31,8 @@ public:
     ~UIPointCloudLayer() override;
 
     void Initialize(PointCloud *p, QString name, bool file, QString filepath, bool native);
+    // The cloud's positions and colours into the six float vectors (host side of OnPrepare).
+    void CopyPoints();
 
     QString layertypeName() override { return "PointCloudLayer"; }
     void OnPrepare(OpenGLCLManager *m, GeoWindowState s) override;
