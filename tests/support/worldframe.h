@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "openglcl/managertest.h"
+#include "support/wait.h"
 
 #include <memory>
+#include <thread>
 
 #include <QMutexLocker>
 
@@ -71,6 +73,47 @@ inline void DriveFrame(OpenGLCLManager &m, WorldWindow &w)
     w.Draw();
     m.m_MSAATarget->BlitToTexture();
 }
+
+// The manager's render loop on a thread of its own, drawing the world window
+// every frame, from construction to destruction; the calling thread gives up
+// the context meanwhile and has it current again afterwards.
+class RenderLoop
+{
+public:
+    RenderLoop(OpenGLCLManager &m, WorldWindow &w) : m_M(m), m_W(w)
+    {
+        m.SetCallBackFrame(&WorldWindow::Draw, &w);
+        glfwMakeContextCurrent(nullptr);
+        m_Thread = std::thread([this]() { m_M.GLCLLoop(); });
+    }
+    ~RenderLoop()
+    {
+        m_M.SetWindowShouldClose();
+        m_Thread.join();
+        glfwMakeContextCurrent(m_M.window);
+    }
+    RenderLoop(const RenderLoop &) = delete;
+    RenderLoop &operator=(const RenderLoop &) = delete;
+
+    // The window's frame clock, read under the GL locks.
+    float FrameTime()
+    {
+        m_M.TakeGLLocks();
+        const float t = m_W.m_GLT;
+        m_M.ReleaseGLLocks();
+        return t;
+    }
+    // True once a frame later than t has been drawn.
+    bool FrameAfter(float t, int ms = 20000)
+    {
+        return WaitUntil([&]() { return FrameTime() > t; }, ms);
+    }
+
+private:
+    OpenGLCLManager &m_M;
+    WorldWindow &m_W;
+    std::thread m_Thread;
+};
 
 // A world window on the process's manager (window and context, made once),
 // the window at 200 x 100 pixels; each test makes its own world window.

@@ -512,17 +512,8 @@ TEST(WorldWindowRenderLoop, CapturesBesideTheRunningLoopAreIndependentAndFramesG
     UIGeoLayer *l = w->GetUIModelRasterLayer(map.get(), &tex->texture, "raster", "test", true);
     l->SetStyle(Ramp(Red), true);
     w->AddUILayer(l, false);
-    m->SetCallBackFrame(&WorldWindow::Draw, w.get());
-    glfwMakeContextCurrent(nullptr);
-
-    const auto frameTime = [&]() {
-        m->TakeGLLocks();
-        const float t = w->m_GLT;
-        m->ReleaseGLLocks();
-        return t;
-    };
-    std::thread render([&]() { m->GLCLLoop(); });
-    EXPECT_TRUE(krztest::WaitUntil([&]() { return frameTime() > 0.0f; }, 20000)) << "frames run";
+    auto loop = std::make_unique<krztest::RenderLoop>(*m, *w);
+    EXPECT_TRUE(loop->FrameAfter(0.0f)) << "frames run";
 
     std::unique_ptr<QImage> a(w->DoExternalDraw(View(0, 100, 50, 64, 64)));
     std::unique_ptr<QImage> b(w->DoExternalDraw(View(0, 100, 50, 32, 16)));
@@ -536,15 +527,12 @@ TEST(WorldWindowRenderLoop, CapturesBesideTheRunningLoopAreIndependentAndFramesG
     a->setPixelColor(0, 0, QColor(0, 255, 0));
     EXPECT_EQ(b->pixelColor(0, 0), QColor(255, 0, 0)) << "the images share no pixels";
 
-    const float t0 = frameTime();
-    EXPECT_TRUE(krztest::WaitUntil([&]() { return frameTime() > t0; }, 20000)) << "frames go on";
+    EXPECT_TRUE(loop->FrameAfter(loop->FrameTime())) << "frames go on";
     m->TakeGLLocks();
     EXPECT_EQ(w->m_CurrentDrawWindowState.GL_FrameBuffer, m->GetFrameBuffer());
     m->ReleaseGLLocks();
 
-    m->SetWindowShouldClose();
-    render.join();
-    glfwMakeContextCurrent(m->window);
+    loop.reset();
     tex.reset();
     w.reset();
     m->Destroy();

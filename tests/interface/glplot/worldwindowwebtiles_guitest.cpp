@@ -12,7 +12,6 @@
 #include <QImage>
 
 #include <memory>
-#include <thread>
 
 using krztest::GridServer;
 using krztest::TileView;
@@ -117,17 +116,9 @@ TEST_F(WebTileCapture, ACaptureFetchesAndShowsEveryMissingTile)
 
 TEST_F(WebTileCapture, AHangingServerCostsOneLimitBesideTheRunningLoop)
 {
-    UIWebTileLayer *layer = AddTiles("hang");
-    m->SetCallBackFrame(&WorldWindow::Draw, w.get());
-    glfwMakeContextCurrent(nullptr);
-    const auto frameTime = [&]() {
-        m->TakeGLLocks();
-        const float t = w->m_GLT;
-        m->ReleaseGLLocks();
-        return t;
-    };
-    std::thread render([&]() { m->GLCLLoop(); });
-    EXPECT_TRUE(krztest::WaitUntil([&]() { return frameTime() > 0.0f; }, 20000)) << "frames run";
+    AddTiles("hang");
+    krztest::RenderLoop loop(*m, *w);
+    EXPECT_TRUE(loop.FrameAfter(0.0f)) << "frames run";
 
     QElapsedTimer clock;
     clock.start();
@@ -136,15 +127,10 @@ TEST_F(WebTileCapture, AHangingServerCostsOneLimitBesideTheRunningLoop)
     EXPECT_LT(ms, 3 * 300) << "gives up after one limit, not one per tile";
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->isNull());
-    {
-        QMutexLocker lock(&layer->m_TileMutex);
-        EXPECT_EQ(layer->m_RequiredTiles.size(), 30);
-    }
-    // The first waited; the others are queued to this thread's manager.
+    // The first of the 30 waited; the others are queued to this thread's
+    // manager, which starts them once this thread serves its events. (The
+    // running frames may already trim the undone tiles the capture left.)
     EXPECT_EQ(downloads->m_TaskList.size(), 29);
 
-    const float t0 = frameTime();
-    EXPECT_TRUE(krztest::WaitUntil([&]() { return frameTime() > t0; }, 20000)) << "frames go on";
-    m->SetWindowShouldClose();
-    render.join();
+    EXPECT_TRUE(loop.FrameAfter(loop.FrameTime())) << "frames go on";
 }

@@ -14,31 +14,7 @@
 
 namespace {
 
-class RasterTexture : public ::testing::Test
-{
-protected:
-    static OpenGLCLManager *manager;
-
-    static void SetUpTestSuite() { manager = krztest::StartManager(); }
-    static void TearDownTestSuite()
-    {
-        if (manager != nullptr) {
-            manager->Destroy();
-        }
-        delete manager;
-        manager = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(manager->window);
-        while (glGetError() != GL_NO_ERROR) {
-        }
-    }
-    void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
-};
-
-OpenGLCLManager *RasterTexture::manager = nullptr;
+using RasterTexture = krztest::ManagerSuite;
 
 struct EditCase
 {

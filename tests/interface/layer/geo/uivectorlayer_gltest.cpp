@@ -19,28 +19,9 @@ namespace {
 
 using krztest::Own;
 
-class VectorGeometry : public ::testing::Test
+class VectorGeometry : public krztest::ManagerSuite
 {
 protected:
-    static OpenGLCLManager *manager;
-
-    static void SetUpTestSuite() { manager = krztest::StartManager(); }
-    static void TearDownTestSuite()
-    {
-        if (manager != nullptr) {
-            manager->Destroy();
-        }
-        delete manager;
-        manager = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(manager->window);
-        while (glGetError() != GL_NO_ERROR) {
-        }
-    }
-    void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
 
     static GeoWindowState View(int epsg)
     {
@@ -49,8 +30,6 @@ protected:
         return s;
     }
 };
-
-OpenGLCLManager *VectorGeometry::manager = nullptr;
 
 // Which of the six geometries of shape layer i exist, in the order markers,
 // point fill, point line, line, polygon fill, polygon line.

@@ -22,32 +22,18 @@ constexpr int H = 300;
 // Cleared to blue, which the border never draws.
 const QColor Backdrop(0, 0, 255);
 
-class MapEdgeDrawing : public ::testing::Test
+class MapEdgeDrawing : public krztest::ManagerSuite
 {
 protected:
-    static OpenGLCLManager *manager;
-
-    static void SetUpTestSuite() { manager = krztest::StartManager(); }
-    static void TearDownTestSuite()
-    {
-        if (manager != nullptr) {
-            manager->Destroy();
-        }
-        delete manager;
-        manager = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(manager->window);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        krztest::ManagerSuite::SetUp();
         target.CreateRGBA8(W, H, 0, 0);
     }
     void TearDown() override
     {
         target.Destroy();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        krztest::ManagerSuite::TearDown();
     }
 
     // 900 x 675 map units from (0, 0), at ui scale 2 so that lines are wide.
@@ -93,8 +79,6 @@ protected:
     OpenGLCLMSAARenderTarget target;
     UIMapEdgeLayer edge;
 };
-
-OpenGLCLManager *MapEdgeDrawing::manager = nullptr;
 
 } // namespace
 
