@@ -40,12 +40,13 @@ vec3 Sky(vec3 d)
     float up = d.y;
     vec3 c = up >= 0.0 ? mix(Horizon, Zenith, pow(up, 0.6)) : mix(Horizon, Ground, pow(-up, 0.5));
     c += 0.04 * (texture(iChannel0, d.xz / (abs(d.y) + 0.25) * 0.35).rgb - 0.5);
+    // A glow that grows towards the sun without saturating, and the disc.
     float toSun = max(dot(d, sun), 0.0);
-    c += vec3(1.0, 0.9, 0.7) * (0.35 * pow(toSun, 48.0) + 0.25 * pow(toSun, 6.0));
+    c = mix(clamp(c, 0.0, 1.0), vec3(1.0, 0.93, 0.8), 0.55 * pow(toSun, 24.0));
     if (toSun > 0.9993) {
-        c = vec3(1.0, 0.98, 0.92);
+        c = vec3(1.0);
     }
-    return clamp(c, 0.0, 1.0);
+    return c;
 }
 
 float Density(vec2 xz)

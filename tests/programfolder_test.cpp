@@ -3,8 +3,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QList>
 #include <QString>
+
+#include <algorithm>
+#include <cmath>
 
 #include "support/testpaths.h"
 
@@ -111,4 +115,55 @@ TEST(ProgramFolder, PcsCsvListsProjectedSystemsInCodeOrder)
     EXPECT_EQ(s3857, "WGS 84 / Pseudo-Mercator");
     EXPECT_EQ(s32631, "WGS 84 / UTM zone 31N");
     EXPECT_EQ(s3067, "ETRS89 / TM35FIN(E;N)");
+}
+
+// The generated scenery images: each at its size and colour depth, each tiling
+// (the step across the wrap seam no larger than the largest step inside), and
+// the normal map a map of unit normals pointing up.
+TEST(ProgramFolder, SceneryImagesTileAndHaveTheirSizes)
+{
+    struct Image
+    {
+        const char *name;
+        int size;
+        bool grey;
+    };
+    const Image images[] = {
+        {"abstract.png", 256, false},      {"abstract.jpg", 256, false},
+        {"cloudnoise.jpg", 256, true},     {"ocean_waveheight.jpg", 512, true},
+        {"ocean_normal.png", 512, false},
+    };
+    for (const Image &e : images) {
+        const QImage img(krztest::BinDir() + "/assets/" + e.name);
+        ASSERT_FALSE(img.isNull()) << e.name;
+        EXPECT_EQ(img.size(), QSize(e.size, e.size)) << e.name;
+        EXPECT_EQ(img.isGrayscale(), e.grey) << e.name;
+        // Largest neighbour step inside, and across the seams, per channel sum.
+        const auto value = [&](int x, int y) {
+            const QRgb c = img.pixel(x, y);
+            return qRed(c) + qGreen(c) + qBlue(c);
+        };
+        int inside = 0;
+        int seam = 0;
+        for (int y = 0; y < e.size; y++) {
+            for (int x = 0; x + 1 < e.size; x++) {
+                inside = std::max({inside, std::abs(value(x + 1, y) - value(x, y)), std::abs(value(y, x + 1) - value(y, x))});
+            }
+            seam = std::max({seam, std::abs(value(0, y) - value(e.size - 1, y)), std::abs(value(y, 0) - value(y, e.size - 1))});
+        }
+        EXPECT_LE(seam, inside) << e.name;
+        EXPECT_GT(inside, 0) << e.name << " is not flat";
+    }
+
+    const QImage normals(krztest::BinDir() + "/assets/ocean_normal.png");
+    for (int y = 0; y < normals.height(); y += 7) {
+        for (int x = 0; x < normals.width(); x += 5) {
+            const QRgb c = normals.pixel(x, y);
+            const double nx = qRed(c) / 255.0 * 2.0 - 1.0;
+            const double ny = qGreen(c) / 255.0 * 2.0 - 1.0;
+            const double nz = qBlue(c) / 255.0 * 2.0 - 1.0;
+            ASSERT_NEAR(std::sqrt(nx * nx + ny * ny + nz * nz), 1.0, 0.02) << x << "," << y;
+            ASSERT_GT(nz, 0.3) << x << "," << y;
+        }
+    }
 }

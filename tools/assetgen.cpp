@@ -124,8 +124,8 @@ int main(int argc, char **argv)
         }
     }
 
-    const bool ok = Save(abstract, folder, "abstract.png", -1) && Save(abstract, folder, "abstract.jpg", 95) &&
-                    Save(clouds, folder, "cloudnoise.jpg", 95) && Save(Grey(h, w), folder, "ocean_waveheight.jpg", 95) &&
+    const bool ok = Save(abstract, folder, "abstract.png", -1) && Save(abstract, folder, "abstract.jpg", 100) &&
+                    Save(clouds, folder, "cloudnoise.jpg", 100) && Save(Grey(h, w), folder, "ocean_waveheight.jpg", 100) &&
                     Save(normals, folder, "ocean_normal.png", -1);
     return ok ? 0 : 1;
 }

@@ -267,3 +267,37 @@ TEST_F(WorldWindowBuilders, UnreadablePointCloudElementsAreSkipped)
     EXPECT_EQ(window.GetUILayerCount(), before);
     EXPECT_TRUE(krztest::HasMessage(GetMessages(), "Scene layer 1 (\"PointCloudLayer\") could not be restored; skipped", 0));
 }
+
+// Each scenery builder adds one user layer at once and announces it once.
+TEST(SceneryBuilders, EachAddsOneUserLayerAndAnnouncesIt)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(WorldWindow &)> add;
+        const char *layerName;
+        const char *type;
+    };
+    const Case cases[] = {
+        {"ocean", [](WorldWindow &w) { w.AddOceanLayer(); }, "Ocean", "OceanLayer"},
+        {"sky", [](WorldWindow &w) { w.AddSkyBoxLayer(); }, "SkyLayer", "SkyLayer"},
+        {"clouds", [](WorldWindow &w) { w.AddCloudLayer(); }, "CloudLayer", "CloudLayer"},
+    };
+    for (const Case &c : cases) {
+        OpenGLCLManager manager;
+        WorldWindow w(&manager);
+        const int before = w.GetUILayerCount();
+        int announced = 0;
+        QObject::connect(&w, &WorldWindow::OnMapsChanged, [&] { announced++; });
+        c.add(w);
+        EXPECT_EQ(announced, 1) << c.name;
+        ASSERT_EQ(w.GetUILayerCount(), before + 1) << c.name;
+        UILayer *l = w.GetUILayer(before);
+        EXPECT_EQ(l->GetName(), c.layerName) << c.name;
+        EXPECT_EQ(l->layertypeName(), c.type) << c.name;
+        EXPECT_TRUE(l->IsUser()) << c.name;
+        EXPECT_FALSE(l->IsNative()) << c.name;
+        EXPECT_TRUE(l->IsLayerSaveAble()) << c.name;
+        EXPECT_EQ(w.GetUILayers().size(), 1) << c.name;
+    }
+}

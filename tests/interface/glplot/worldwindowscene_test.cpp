@@ -249,3 +249,36 @@ TEST(WorldWindowScene, OnlyTheBuiltRestorableTypesAreRegistered)
         EXPECT_FALSE(window.m_LayerRegistry->isRegistered(name)) << name;
     }
 }
+
+// The scenery layers store nothing of their own, and one restored from a
+// scene never exists: the load skips it with its message.
+TEST(WorldWindowScene, SceneryIsSavedByTypeOnlyAndNotRestored)
+{
+    OpenGLCLManager manager;
+    WorldWindow window(&manager);
+    window.AddSkyBoxLayer();
+    window.AddCloudLayer();
+    window.AddOceanLayer();
+    QJsonObject scene;
+    window.SaveTo(&scene);
+    const QJsonArray layers = scene.value("layers").toArray();
+    ASSERT_EQ(layers.size(), 3);
+    const char *types[] = {"SkyLayer", "CloudLayer", "OceanLayer"};
+    for (int i = 0; i < 3; i++) {
+        const QJsonObject element = layers.at(i).toObject();
+        EXPECT_EQ(element.keys(), QStringList({"TypeName"})) << types[i];
+        EXPECT_EQ(element.value("TypeName").toString(), types[i]);
+        std::unique_ptr<UILayer> restored(window.m_LayerRegistry->create(types[i]));
+        QJsonObject copy = element;
+        restored->RestoreLayer(&copy);
+        EXPECT_FALSE(restored->Exists()) << types[i];
+    }
+
+    krztest::EnsureLog();
+    GetMessages();
+    window.LoadFrom(&scene);
+    EXPECT_EQ(krztest::MessageTexts(GetMessages(), 0),
+              QStringList({"Scene layer 1 (\"SkyLayer\") could not be restored; skipped",
+                           "Scene layer 2 (\"CloudLayer\") could not be restored; skipped",
+                           "Scene layer 3 (\"OceanLayer\") could not be restored; skipped"}));
+}
