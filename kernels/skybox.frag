@@ -32,7 +32,7 @@ const vec3 Zenith = vec3(0.16, 0.36, 0.74);
 const vec3 Horizon = vec3(0.78, 0.86, 0.95);
 const vec3 Ground = vec3(0.62, 0.66, 0.70);
 // Map units per repeat of the cloud image at cloudSize 1.
-const float CloudScale = 20000.0;
+const float CloudScale = 200000.0;
 
 vec3 Sky(vec3 d)
 {
@@ -54,7 +54,7 @@ float Density(vec2 xz)
     vec2 uv = xz * cloudSize / CloudScale + vec2(0.004, 0.002) * iTime;
     float n = texture(iChannel1, uv).r;
     n += cloudRoughness * 0.1 * (texture(iChannel1, uv * 5.0).r - 0.5);
-    return clamp((n - iCloudCover) / max(1.0 - iCloudCover, 1e-3), 0.0, 1.0);
+    return smoothstep(iCloudCover - 0.08, iCloudCover + 0.2, n);
 }
 
 vec4 Clouds(vec3 d)
@@ -88,8 +88,10 @@ vec4 Clouds(vec3 d)
             break;
         }
     }
+    // Far off the slab thins into haze, which also hides the image's repeats.
+    float fade = exp(-t0 / (20.0 * max(iCloudHeight, 1.0)));
     float lit = 0.75 + 0.25 * max(dot(d, normalize(iSunDir)), 0.0);
-    return vec4(vec3(lit), clamp(a, 0.0, 1.0) * cloudOpacity);
+    return vec4(vec3(lit), clamp(a, 0.0, 1.0) * cloudOpacity * fade);
 }
 
 void main()
