@@ -3,15 +3,12 @@
 #include "interface/layer/3d/uicloudlayer.h"
 #include "interface/layer/3d/uiskyboxlayer.h"
 #include "interface/layer/layerparameters.h"
-#include "openglcl/managertest.h"
 #include "openglcl/models/gl3dgeometry.h"
 #include "openglcl/openglprogram.h"
 #include "openglcl/textures/openglcltexture.h"
+#include "support/managersuite.h"
 #include "support/messagelog.h"
 #include "support/scenery3d.h"
-
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,29 +26,14 @@ using krztest::UniformInt;
 constexpr int W = 160;
 constexpr int H = 120;
 
-class SkyAndClouds : public ::testing::Test
+class SkyAndClouds : public krztest::ManagerSuite
 {
 protected:
-    static OpenGLCLManager *manager;
-
-    static void SetUpTestSuite() { manager = krztest::StartManager(); }
-    static void TearDownTestSuite()
-    {
-        if (manager != nullptr) {
-            manager->Destroy();
-        }
-        delete manager;
-        manager = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(manager->window);
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        ManagerSuite::SetUp();
         GetMessages();
     }
-    void TearDown() override { KRZ_EXPECT_NO_GL_ERROR(); }
 
     static float Luminance(const krztest::RGBA8Image &img, int x, int y)
     {
@@ -59,8 +41,6 @@ protected:
         return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
     }
 };
-
-OpenGLCLManager *SkyAndClouds::manager = nullptr;
 
 } // namespace
 
