@@ -3,10 +3,10 @@
 #include "interface/layer/3d/uicloudlayer.h"
 #include "interface/layer/3d/uiskyboxlayer.h"
 #include "interface/layer/layerparameters.h"
+#include "openglcl/managertest.h"
 #include "openglcl/models/gl3dgeometry.h"
 #include "openglcl/openglprogram.h"
 #include "openglcl/textures/openglcltexture.h"
-#include "support/managersuite.h"
 #include "support/messagelog.h"
 #include "support/scenery3d.h"
 
