@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "openglcl/managertest.h"
+#include "support/driveframe.h"
 #include "support/wait.h"
 
 #include <memory>
@@ -41,37 +42,6 @@ inline void RunWorldFrameSteps(WorldWindow &w)
     QMutexLocker input(&w.MouseStateMutex);
     w.InputToLayers();
     w.m_MouseState.ResetFrame();
-}
-
-// Sets the window's frame-buffer size as the size callback would.
-inline void SetWindowSize(OpenGLCLManager &m, int width, int height)
-{
-    m.m_width = width;
-    m.m_height = height;
-    m.GL_GLOBAL.Width = width;
-    m.GL_GLOBAL.Height = height;
-}
-
-// One frame of the render loop on the calling thread, with the world window
-// as its only callback: both locks, the context, the window's target at the
-// window size, cleared, the painters aimed at it, Draw, the resolve. The
-// context stays current.
-inline void DriveFrame(OpenGLCLManager &m, WorldWindow &w)
-{
-    QMutexLocker ui(&m.m_GLOutputUIMutex);
-    QMutexLocker gl(&m.m_GLMutex);
-    glfwMakeContextCurrent(m.window);
-    m.m_MSAATarget->Resize(m.m_width, m.m_height, 1);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.m_MSAATarget->fb_MSAAId);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-    const GLuint fb = m.m_MSAATarget->fb_MSAAId;
-    m.m_TexturePainter->UpdateRenderTargetProperties(fb, m.GL_GLOBAL.Width, m.GL_GLOBAL.Height);
-    m.m_TextPainter->UpdateRenderTargetProperties(fb, m.GL_GLOBAL.Width, m.GL_GLOBAL.Height);
-    m.m_ShapePainter->UpdateRenderTargetProperties(fb, m.GL_GLOBAL.Width, m.GL_GLOBAL.Height);
-    w.Draw();
-    m.m_MSAATarget->BlitToTexture();
 }
 
 // The manager's render loop on a thread of its own, drawing the world window
