@@ -12,16 +12,12 @@
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
 
+#include "benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
-
-#include <QApplication>
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QPixmap>
 
 #include <memory>
 
@@ -29,15 +25,6 @@ namespace {
 
 constexpr int kSize = 1000;
 constexpr int kSubSteps = 100;
-
-QApplication &App()
-{
-    static int argc = 1;
-    static char name[] = "modelflow_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 cTMap *Map(float (*value)(int r, int c))
 {
@@ -67,19 +54,9 @@ struct FlowSetUp
 
     bool Start(benchmark::State &state)
     {
-        App();
-        if (Messages == nullptr) {
-            InitMessages();
-            InitMessagesS();
-        }
         qputenv("POCL_CACHE_DIR", QByteArray(KRZ_BENCH_BIN_DIR) + "/../pocl-cache");
-        const QString here = QCoreApplication::applicationDirPath();
-        if (!QFileInfo::exists(here + "/kernels")) {
-            QFile::link(QString(KRZ_BENCH_BIN_DIR) + "/kernels", here + "/kernels");
-        }
-        manager = std::make_unique<OpenGLCLManager>();
-        if (manager->CreateGLWindow(QPixmap()) != 0 || manager->InitGLCL() != 0) {
-            state.SkipWithError("no display (run under xvfb-run)");
+        manager = krzbench::StartManager(state);
+        if (!manager) {
             return false;
         }
         glfwMakeContextCurrent(manager->window);
@@ -159,7 +136,7 @@ void BM_FlowSubStep(benchmark::State &state)
     benchmark::DoNotOptimize(least);
     state.counters["cell_updates_per_s"] =
         benchmark::Counter(double(kSize) * kSize * kSubSteps, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["required_step_s"] = least;
+    std::printf("required step after the last sub-step: %g s\n", double(least));
 }
 
 } // namespace

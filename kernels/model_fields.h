@@ -205,8 +205,10 @@ inline water_face water_ghost_face(water_cell w, bool normalIsX, bool ghostIsRig
     return water_flux(w.h, ug, ut, w.z, w.h, un, ut, w.z);
 }
 
-inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c,
-                                    int r)
+// The faces of cell (c, r); where `known` is 0-3 that face is given as `knownFace` and not
+// computed again (a neighbour's face shared with the calling cell).
+inline water_faces water_cell_faces_with(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows,
+                                         int c, int r, int known, water_face knownFace)
 {
     water_faces out;
     const water_cell w = water_load(dem, H, VX, VY, cols, rows, c, r);
@@ -222,6 +224,10 @@ inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FI
             continue;
         }
         out.open[k] = false;
+        if (k == known) {
+            out.f[k] = knownFace;
+            continue;
+        }
         const water_cell n = water_load(dem, H, VX, VY, cols, rows, nc, nr);
         const water_cell L = right ? w : n;
         const water_cell R = right ? n : w;
@@ -229,6 +235,13 @@ inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FI
                      : water_flux(L.h, L.v, L.u, L.z, R.h, R.v, R.u, R.z);
     }
     return out;
+}
+
+inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c,
+                                    int r)
+{
+    const water_face none = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    return water_cell_faces_with(dem, H, VX, VY, cols, rows, c, r, -1, none);
 }
 
 // The share of its outgoing mass fluxes that a cell can deliver in a sub-step of dt from

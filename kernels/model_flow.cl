@@ -67,7 +67,8 @@ __kernel void flow(int cols,
             share = ownShare;
         } else if (!own.open[k] && f.fh != 0.0f) {
             const int nc = c + dc[k], nr = r + dr[k];
-            const water_faces nf = water_cell_faces(T_DEM, T_H, T_VX, T_VY, cols, rows, nc, nr);
+            // The neighbour's face towards this cell is this cell's face k: both compute it alike.
+            const water_faces nf = water_cell_faces_with(T_DEM, T_H, T_VX, T_VY, cols, rows, nc, nr, k ^ 1, f);
             const float nh = fmax(0.0f, finite_or_zero(FIELD_READ(T_H, nc, nr)));
             share = water_donor_share(nf, nh, dx, dt);
         }
@@ -106,7 +107,7 @@ __kernel void flow(int cols,
         // Manning friction, point-implicit.
         const float n = finite_or_zero(FIELD_READ(T_N, c, r));
         const float s = sqrt(un * un + vn * vn);
-        const float div = 1.0f + dt * WATER_G * n * n * s / pow(hn, 4.0f / 3.0f);
+        const float div = 1.0f + dt * WATER_G * n * n * s / (hn * cbrt(hn));
         un /= div;
         vn /= div;
         const float cap = fmin(WATER_MAX_SPEED, dt > 0.0f ? dx / dt : WATER_MAX_SPEED);

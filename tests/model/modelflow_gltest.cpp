@@ -170,31 +170,65 @@ TEST_F(ModelFlow, ASteepDrySlopeStaysPositiveFiniteAndConservativeForAnySubStep)
     }
 }
 
-TEST_F(ModelFlow, RainOnAPlaneReachesASteadyOutflowWithDepthsRisingDownstream)
+// Rain on a 200 m plane of slope S with cells of dx: the depth at the last step over the Manning
+// depth (n i x / sqrt(S))^(3/5) at x = 20, 21, ... 180 m, and the depths; `outflow` gets the last
+// step's outflow over the rain that falls on the plane in a step.
+std::vector<double> RainPlaneDepthRatios(double dx, double *outflow, std::vector<float> *depths)
 {
-    const int cols = 200;
+    const int cols = int(std::lround(200.0 / dx));
     const double S = 0.01, n = 0.05, i = 0.1 / 3600.0, dt = 30.0;
-    Catchment c(krztest::Grid(4, cols, [=](int, int col) { return float(S * (cols - 1 - col)); }, 1.0));
+    Catchment c(krztest::Grid(4, cols, [=](int, int col) { return float(S * dx * (cols - 1 - col)); }, dx));
     FlowSetUp s;
     s.n = float(n);
     s.rain = "rain\n2\ntime\nrain\n0 100\n";
     s.end = "40";
     s.timestep = "30";
-    const FlowResult res = Run(c, s);
+    const FlowResult res = ModelFlow::Run(c, s);
     EXPECT_TRUE(res.finished);
-    ASSERT_EQ(res.steps.size(), 80u);
-    const FlowStep &last = res.steps.back();
-    // The first-order scheme reaches the Manning depth (n i x / sqrt(S))^(3/5) only where the
-    // depth is well above the bed step of a cell; here it stays below it, and rises downstream.
-    for (int col = 20; col <= 180; col++) {
-        const double x = col + 0.5;
-        const double manning = std::pow(n * i * x / std::sqrt(S), 0.6);
-        const float h = last.hf[size_t(cols) + col];
-        EXPECT_GT(h, 0.4 * manning) << "x " << x;
-        EXPECT_LT(h, 1.05 * manning) << "x " << x;
-        EXPECT_GT(h, last.hf[size_t(cols) + col - 10]) << "x " << x;
+    EXPECT_EQ(res.steps.size(), 80u);
+    if (res.steps.empty()) {
+        return {};
     }
-    EXPECT_NEAR(Sum(last.qf), i * 800.0 * dt, 0.02 * i * 800.0 * dt);
+    const FlowStep &last = res.steps.back();
+    std::vector<double> ratios;
+    for (int x = 20; x <= 180; x++) {
+        const int col = int(x / dx);
+        const double xc = (col + 0.5) * dx;
+        depths->push_back(last.hf[size_t(cols) + col]);
+        ratios.push_back(depths->back() / std::pow(n * i * xc / std::sqrt(S), 0.6));
+    }
+    *outflow = Sum(last.qf) / (i * 4.0 * 200.0 * dx * dt);
+    return ratios;
+}
+
+TEST_F(ModelFlow, RainOnAPlaneReachesASteadyOutflowAndDepthsThatApproachManningsWithFinerCells)
+{
+    // The first-order scheme with the hydrostatic reconstruction carries an error of order
+    // dx S / h: with 1 m cells the bed step (0.01 m) is about the depth, and the depths stay below
+    // Manning's (0.56 of it at x = 20 m, 0.90 at 180 m); halving the cells halves the error.
+    double out1 = 0.0, out05 = 0.0;
+    std::vector<float> depths, fineDepths;
+    const std::vector<double> coarse = RainPlaneDepthRatios(1.0, &out1, &depths);
+    const std::vector<double> fine = RainPlaneDepthRatios(0.5, &out05, &fineDepths);
+    ASSERT_EQ(coarse.size(), 161u);
+    ASSERT_EQ(fine.size(), 161u);
+    std::printf("depth / Manning depth at x = 20, 100, 180 m: %.3f %.3f %.3f (1 m cells), %.3f %.3f %.3f (0.5 m)\n",
+                coarse[0], coarse[80], coarse[160], fine[0], fine[80], fine[160]);
+    EXPECT_NEAR(out1, 1.0, 0.02);
+    EXPECT_NEAR(out05, 1.0, 0.02);
+    for (size_t k = 0; k < coarse.size(); k++) {
+        const int x = 20 + int(k);
+        EXPECT_GT(coarse[k], 0.4) << "x " << x;
+        EXPECT_LT(coarse[k], 1.05) << "x " << x;
+        if (k >= 10) {
+            EXPECT_GT(depths[k], depths[k - 10]) << "depth rising downstream, x " << x;
+        }
+        if (x >= 100) {
+            EXPECT_GT(fine[k], coarse[k]) << "x " << x;
+            EXPECT_GT(fine[k], 0.88) << "x " << x;
+            EXPECT_LT(fine[k], 1.05) << "x " << x;
+        }
+    }
 }
 
 } // namespace
