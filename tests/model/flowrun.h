@@ -81,8 +81,8 @@ inline std::vector<float> Cells(const cTMap *map, const cTMap &dem)
     return v;
 }
 
-// A kernels folder of the test's own: the staged kernel files, of which a test replaces a file or
-// the statements of an entry point. A run uses it through `m_KernelDir`.
+// A kernels folder of the test's own: the staged kernel files, in which a test replaces the
+// statements of an entry point. A run uses it through `m_KernelDir`.
 class KernelCopy
 {
 public:
@@ -95,22 +95,25 @@ public:
     }
     QString Dir() const { return m_Dir.path() + "/"; }
 
-    // `file` replaced by the file at `path`.
-    bool ReplaceFile(const QString &file, const QString &path)
+    QString Source(const QString &file) const
     {
-        QFile::remove(m_Dir.filePath(file));
-        return QFile::copy(path, m_Dir.filePath(file));
+        QFile in(m_Dir.filePath(file));
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    }
+
+    // The argument list of entry point `kernel` in `file`, empty when there is none.
+    QString Arguments(const QString &file, const QString &kernel) const
+    {
+        const QString source = Source(file);
+        const int head = source.indexOf("__kernel void " + kernel + "(");
+        const int open = head < 0 ? -1 : source.indexOf('{', head);
+        return open < 0 ? QString() : source.mid(head, open - head);
     }
 
     // The statements between the braces of entry point `kernel` in `file` replaced by `body`.
     bool ReplaceBody(const QString &file, const QString &kernel, const QString &body)
     {
-        QFile in(m_Dir.filePath(file));
-        if (!in.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        QString source = QString::fromUtf8(in.readAll());
-        in.close();
+        QString source = Source(file);
         const int head = source.indexOf("__kernel void " + kernel + "(");
         const int open = head < 0 ? -1 : source.indexOf('{', head);
         if (open < 0) {

@@ -1,11 +1,12 @@
-// Runs with a kernel file of the test's own: erosion that only passes the state through leaves
+// Runs with kernels of the test's own: erosion that only passes the state through leaves
 // the flow as it is, and the failure passes' accumulation reaches SLOPEFAILURE from the last pass.
 
 #include "model/flowrun.h"
 
-#include "support/testpaths.h"
-
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -27,6 +28,27 @@ FlowSetUp Water()
     return s;
 }
 
+// The statements of a kernel that only passes the state through, from its arguments: the first
+// kernel of a pair copies each field X it reads into its written partner XN, the second copies XN
+// back into X.
+QString PassThroughBody(const QString &arguments, bool first)
+{
+    QSet<QString> in, out;
+    QRegularExpressionMatchIterator it = QRegularExpression("FIELD_(IN|OUT)\\((\\w+)\\)").globalMatch(arguments);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        (m.captured(1) == "IN" ? in : out).insert(m.captured(2));
+    }
+    QString body = "int c, r;\nif (!cell_of_work_item(T_LOCR, T_LOCC, cols, rows, &c, &r)) {\n    return;\n}\n";
+    for (const QString &to : out) {
+        const QString from = first ? (to.endsWith('N') ? to.chopped(1) : QString()) : to + "N";
+        if (in.contains(from)) {
+            body += QString("FIELD_WRITE(%1, c, r, FIELD_READ(%2, c, r));\n").arg(to, from);
+        }
+    }
+    return body;
+}
+
 TEST_F(ModelKernelCopy, ErosionThatPassesTheStateThroughLeavesTheFlowAsItIs)
 {
     Catchment plain = Slope();
@@ -35,8 +57,11 @@ TEST_F(ModelKernelCopy, ErosionThatPassesTheStateThroughLeavesTheFlowAsItIs)
     const FlowResult without = Run(plain, s);
 
     KernelCopy kernels;
-    ASSERT_TRUE(kernels.ReplaceFile("model_sediment.cl",
-                                    krztest::SourceDir() + "/tests/model/testkernels/model_sediment_passthrough.cl"));
+    for (const bool first : {true, false}) {
+        const QString kernel = first ? "sediment" : "sediment2";
+        ASSERT_TRUE(kernels.ReplaceBody("model_sediment.cl", kernel,
+                                        PassThroughBody(kernels.Arguments("model_sediment.cl", kernel), first)));
+    }
     Catchment eroding = Slope();
     s.extra.append(qMakePair(QString("Include Erosion"), QString("1")));
     s.before = [&](KRZModel &m) { m.m_KernelDir = kernels.Dir(); };
