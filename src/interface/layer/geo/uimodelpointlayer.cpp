@@ -47,7 +47,7 @@ void UIModelPointLayer::SpeedRange(const KRZStyle &style, float *hmin, float *hm
 void UIModelPointLayer::OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *)
 {
     OpenGLCLDataBuffer<float> *data = CurrentData();
-    if (!m_Created || !IsDraw() || data == nullptr || !data->m_created || !data->m_bound) {
+    if (!m_Created || !GetDrawLook().draw || data == nullptr || !data->m_created || !data->m_bound) {
         return;
     }
     const int count = DrawCount(*data);
