@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace krztest {
 
@@ -51,6 +52,16 @@ inline cTMap *FilledMap(int rows, int cols, float value)
 {
     auto *map = new cTMap(MaskedRaster<float>(rows, cols, 0.0, 0.0, 1.0), QString(), QString(), false);
     std::fill(map->data.data(), map->data.data() + map->data.nr_cells(), value);
+    return map;
+}
+
+// cols x rows cells given row by row from row 0, at west `west` and `north`
+// with the signed cell sizes; an empty crs is the generic projection.
+inline std::unique_ptr<cTMap> MapOf(int rows, int cols, const std::vector<float> &cells, double north, double csx,
+                                    double csy, const QString &crs = QString(), double west = 0.0)
+{
+    auto map = std::make_unique<cTMap>(MaskedRaster<float>(rows, cols, north, west, csx, csy), crs, "m", false);
+    std::copy(cells.begin(), cells.end(), map->data.data());
     return map;
 }
 

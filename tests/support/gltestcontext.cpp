@@ -187,6 +187,33 @@ std::vector<float> ReadTextureRed32F(GLuint texture, int width, int height)
     return data;
 }
 
+RenderTarget::RenderTarget(int width, int height, GLenum format) : m_Width(width), m_Height(height)
+{
+    glGenTextures(1, &m_Texture);
+    glBindTexture(GL_TEXTURE_2D, m_Texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format == GL_R32F ? GL_RED : GL_RGBA,
+                 format == GL_R32F ? GL_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &m_FBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Texture, 0);
+}
+
+RenderTarget::~RenderTarget()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &m_FBO);
+    glDeleteTextures(1, &m_Texture);
+}
+
+void RenderTarget::Begin(float r, float g, float b, float a)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
+    glViewport(0, 0, m_Width, m_Height);
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void TextureSize(GLuint texture, int *width, int *height)
 {
     *width = 0;

@@ -88,4 +88,28 @@ std::vector<float> ReadTextureRed32F(GLuint texture, int width, int height);
 // Width and height of level 0 of a 2D texture; {0, 0} for a name that is no texture.
 void TextureSize(GLuint texture, int *width, int *height);
 
+// An offscreen colour target of its own texture (GL_RGBA8, or GL_R32F like
+// the elevation pass's) and framebuffer, for drawing tests to read back.
+class RenderTarget
+{
+public:
+    RenderTarget(int width, int height, GLenum format = GL_RGBA8);
+    ~RenderTarget();
+    RenderTarget(const RenderTarget &) = delete;
+    RenderTarget &operator=(const RenderTarget &) = delete;
+
+    GLuint FBO() const { return m_FBO; }
+    GLuint Texture() const { return m_Texture; }
+    // Binds it, sets the viewport over it and clears it to (r, g, b, a).
+    void Begin(float r, float g, float b, float a);
+    RGBA8Image Read() const { return ReadFramebufferRGBA8(m_FBO, m_Width, m_Height); }
+    std::vector<float> ReadRed() const { return ReadTextureRed32F(m_Texture, m_Width, m_Height); }
+
+private:
+    int m_Width;
+    int m_Height;
+    GLuint m_Texture = 0;
+    GLuint m_FBO = 0;
+};
+
 } // namespace krztest

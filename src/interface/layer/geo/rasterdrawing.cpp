@@ -1,8 +1,11 @@
 #include "interface/layer/geo/rasterdrawing.h"
 
+#include "interface/glplot/worldgltransforms.h"
 #include "openglcl/openglclmanager.h"
 #include "openglcl/painters/openglshapepainter.h"
 #include "openglcl/painters/opengltextpainter.h"
+#include "openglcl/textures/openglcltexture.h"
+#include "spatial/geo/raster/ctmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,4 +65,81 @@ void DrawRasterLegend(OpenGLCLManager *m, const GeoWindowState &s, const QString
         m->m_TextPainter->DrawString(QString::number(v, 'g', 6), nullptr, x1 + 9.0f * sc + 1.0f,
                                      j == k ? y : y - 9.0f * q, KRZVector4(0, 0, 0, 1), 9.0f * q);
     }
+}
+
+void BindMapViewUniforms(unsigned int p, const GeoWindowState &s)
+{
+    const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
+    f("ug_windowpixsizex", s.scr_pixwidth);
+    f("ug_windowpixsizey", s.scr_pixheight);
+    f("ug_windowsizex", s.width);
+    f("ug_windowsizey", s.height);
+    f("ug_windowhwration", s.scr_ratio);
+    f("ug_windowtransx", s.translation_x);
+    f("ug_windowtransy", s.translation_y);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(p, "matrix"), 1, GL_FALSE, identity);
+}
+
+RasterPlacement PlaceRasterMap(const cTMap *map)
+{
+    return {map->nrCols(), map->nrRows(), map->cellSizeX(), map->cellSizeY(), map->west(), map->north()};
+}
+
+void BindRasterPlacement(unsigned int p, const RasterPlacement &place, const GeoWindowState &s, float alpha,
+                         bool transformed)
+{
+    const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
+    const auto i = [p](const char *name, int v) { glUniform1i(glGetUniformLocation(p, name), v); };
+    const float sizex = float(place.cols * place.dx);
+    const float sizey = float(place.rows * place.dy);
+    f("ul_sizex", sizex);
+    f("ul_sizey", sizey);
+    f("ul_pixx", float(place.cols));
+    f("ul_pixy", float(place.rows));
+    f("ul_pixdx", float(place.dx));
+    f("ul_pixdy", float(place.dy));
+    f("ul_transx", sizex * 0.5f + float(place.x0));
+    f("ul_transy", 0.5f * sizey + float(place.y0));
+    BindMapViewUniforms(p, s);
+    f("ug_scrwidth", s.scr_width);
+    f("ug_scrheight", s.scr_height);
+    i("is_legend", 0);
+    f("alpha", alpha);
+    i("is_transformed", transformed ? 1 : 0);
+    i("is_transformedf", transformed ? 1 : 0);
+}
+
+void BindRasterTransform(unsigned int p, const WorldGLTransform *t, int unit)
+{
+    const BoundingBox tb = t->GetBoundingBox();
+    glUniform1f(glGetUniformLocation(p, "tr_sizex"), float(std::abs(tb.GetSizeX())));
+    glUniform1f(glGetUniformLocation(p, "tr_sizey"), float(std::abs(tb.GetSizeY())));
+    glUniform1f(glGetUniformLocation(p, "tr_transx"), float(tb.GetCenterX()));
+    glUniform1f(glGetUniformLocation(p, "tr_transy"), float(tb.GetCenterY()));
+    glUniform1i(glGetUniformLocation(p, "texX"), unit);
+    glUniform1i(glGetUniformLocation(p, "texY"), unit + 1);
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, t->GetTextureX()->m_texgl);
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit + 1));
+    glBindTexture(GL_TEXTURE_2D, t->GetTextureY()->m_texgl);
+}
+
+void ApplyRasterInterval(const KRZInterval &interval, float *lo, float *hi)
+{
+    if (!(interval.m_min == 0.0f && interval.m_max == 0.0f) && interval.m_min < interval.m_max) {
+        *lo = interval.m_min;
+        *hi = interval.m_max;
+    }
+}
+
+float RasterElevationUnitScale(const GeoProjection &view)
+{
+    if (view.IsGeneric()) {
+        return 1.0f;
+    }
+    if (view.IsProjected()) {
+        return float(view.m_GDALSpatialReference.GetLinearUnits());
+    }
+    return float(1.0 / (view.m_GDALSpatialReference.GetAngularUnits() * 6371000.0));
 }

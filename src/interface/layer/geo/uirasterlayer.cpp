@@ -1,8 +1,14 @@
 #include "interface/layer/geo/uirasterlayer.h"
 
+#include "interface/glplot/worldgltransforms.h"
+#include "interface/layer/geo/rasterdrawing.h"
+#include "openglcl/models/openglgeometry.h"
 #include "openglcl/openglclmanager.h"
+#include "openglcl/openglprogram.h"
 #include "openglcl/textures/openglcltexture.h"
 #include "spatial/geo/raster/ctmap.h"
+
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +122,104 @@ void UIRasterLayer::UpdateGLData()
         }
     }
     m_DataEdits.clear();
+}
+
+KRZStyle UIRasterLayer::DrawCopy(bool *draw, bool *hillShade) const
+{
+    QMutexLocker lock(GetStyleMutex());
+    *draw = m_Draw;
+    *hillShade = m_DrawAsHillShade;
+    return m_Style;
+}
+
+void UIRasterLayer::ValueRange(const KRZStyle &style, float *lo, float *hi)
+{
+    if (m_IsDynamic || !m_MinMaxSet) {
+        UpdateMinMax();
+    }
+    *lo = m_Val_Min;
+    *hi = m_Val_Max;
+    ApplyRasterInterval(style.m_Intervalb1, lo, hi);
+}
+
+void UIRasterLayer::OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm)
+{
+    Draw_Raster(m, s, tm, false, 1.0f);
+}
+
+void UIRasterLayer::OnDrawGeoElevation(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm)
+{
+    Draw_Raster(m, s, tm, true, RasterElevationUnitScale(s.projection));
+}
+
+void UIRasterLayer::OnDrawLegend(OpenGLCLManager *m, GeoWindowState s)
+{
+    bool draw = false;
+    bool hillShade = false;
+    const KRZStyle style = DrawCopy(&draw, &hillShade);
+    float lo = 0.0f;
+    float hi = 0.0f;
+    ValueRange(style, &lo, &hi);
+    DrawRasterLegend(m, s, m_Name, style.m_ColorGradientb1, lo, hi);
+}
+
+void UIRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm, bool raw_value,
+                                float scale)
+{
+    bool draw = false;
+    bool hillShade = false;
+    const KRZStyle style = DrawCopy(&draw, &hillShade);
+    if (m_Texture == nullptr || !draw || m_Map == nullptr) {
+        return;
+    }
+    const WorldGLTransform *t = tm == nullptr ? nullptr : tm->Get(s.projection, m_Projection);
+    const bool transformed = t != nullptr && !t->IsGeneric();
+    UpdateGLData();
+    float lo = 0.0f;
+    float hi = 0.0f;
+    ValueRange(style, &lo, &hi);
+
+    const GLuint p = m->m_GLProgram_uimap->m_program;
+    glUseProgram(p);
+    const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
+    const auto i = [p](const char *name, int v) { glUniform1i(glGetUniformLocation(p, name), v); };
+    i("is_hs", !raw_value && hillShade ? 1 : 0);
+    i("is_ldd", m_Map->AS_IsLDD ? 1 : 0);
+    BindRasterPlacement(p, PlaceRasterMap(m_Map), s, 1.0f - style.m_Transparancy, transformed);
+    BindRasterColorStops(p, style.m_ColorGradientb1, "colorstop_");
+    i("tex", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_Texture->m_texgl);
+    if (transformed) {
+        BindRasterTransform(p, t, 1);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    // The program keeps uniforms between draws of any layer: every draw sets
+    // the scale and the sun, or a hill shade takes another layer's.
+    f("zscale", raw_value ? scale : style.DemScale);
+    f("hs_angle1", style.angle_hor);
+    f("hs_angle2", style.angle_vert);
+    i("is_raw", raw_value ? 1 : 0);
+    if (raw_value) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    f("h_max", hi);
+    f("h_min", lo);
+
+    glBindVertexArray(m->m_Quad->m_vao);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+
+    if (raw_value) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    for (int unit = transformed ? 2 : 0; unit >= 0; unit--) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glUseProgram(0);
 }
 
 LayerProbeResult UIRasterLayer::Probe(KRZVector2 Pos, GeoProjection proj, double)

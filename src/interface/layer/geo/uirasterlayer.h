@@ -37,6 +37,11 @@ public:
     void OnPrepare(OpenGLCLManager *m, GeoWindowState s) override;
     void OnCRSChanged(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void OnDestroy(OpenGLCLManager *m) override;
+    // The colours, or the hill shade, in the 2D colour pass.
+    void OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
+    // Raw values times the metres of the view's unit, in the elevation pass.
+    void OnDrawGeoElevation(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
+    void OnDrawLegend(OpenGLCLManager *m, GeoWindowState s) override;
     void UpdatePositionInfo(OpenGLCLManager *) override {}
     UILayerEditor *GetEditor() override;
     int GetMapCount() override { return 1; }
@@ -55,4 +60,13 @@ public:
     cTMap *GetMap() const { return m_Map; }
     OpenGLCLTexture *GetMainTexture() const { return m_Texture; }
     void NotifyDataChange(BoundingBox b) { m_DataEdits.append(b); }
+    // Both 2D passes: the map program over the map's extent, reprojected
+    // through the view's transform; raw_value writes value x scale.
+    void Draw_Raster(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm, bool raw_value, float scale);
+
+private:
+    // The style with the visibility and hill-shade flags, under the style lock.
+    KRZStyle DrawCopy(bool *draw, bool *hillShade) const;
+    // The map's range, or the style's first-band interval when set.
+    void ValueRange(const KRZStyle &style, float *lo, float *hi);
 };

@@ -35,47 +35,15 @@ void Range(RasterDataProvider *rdp, int band, const KRZInterval &interval, float
     const RasterBandStats s = rdp->GetBandStats(band, true);
     *lo = float(s.min);
     *hi = float(s.max);
-    if (!(interval.m_min == 0.0f && interval.m_max == 0.0f) && interval.m_min < interval.m_max) {
-        *lo = interval.m_min;
-        *hi = interval.m_max;
-    }
+    ApplyRasterInterval(interval, lo, hi);
 }
 
-// Where a quad's texture goes: columns, rows, cell sizes and the corner of
-// texel row 0, column 0.
-struct Placement
-{
-    int cols = 0;
-    int rows = 0;
-    double dx = 0.0;
-    double dy = 0.0;
-    double x0 = 0.0;
-    double y0 = 0.0;
-};
-
-Placement PlaceMap(const cTMap *map)
-{
-    return {map->nrCols(), map->nrRows(), map->cellSizeX(), map->cellSizeY(), map->west(), map->north()};
-}
-
-Placement PlaceBuffer(const RasterStreamBuffer *b)
+RasterPlacement PlaceBuffer(const RasterStreamBuffer *b)
 {
     if (b->north_first) {
         return {b->sizex, b->sizey, b->cellsize_x, -b->cellsize_y, b->tlx, b->bry};
     }
     return {b->sizex, b->sizey, b->cellsize_x, b->cellsize_y, b->tlx, b->tly};
-}
-
-// Metres of the view's unit, for elevations drawn in a view CRS.
-float UnitScale(const GeoProjection &view)
-{
-    if (view.IsGeneric()) {
-        return 1.0f;
-    }
-    if (view.IsProjected()) {
-        return float(view.m_GDALSpatialReference.GetLinearUnits());
-    }
-    return float(1.0 / (view.m_GDALSpatialReference.GetAngularUnits() * 6371000.0));
 }
 
 } // namespace
@@ -642,7 +610,7 @@ void UIStreamRasterLayer::OnDrawGeoElevation(OpenGLCLManager *m, GeoWindowState 
     bool draw = false;
     const KRZStyle style = DrawCopy(&draw);
     if (!(style.m_IsSurface && m_CouldBeDEM)) {
-        Draw_Raster(m, s, tm, true, style.DemScale * UnitScale(s.projection));
+        Draw_Raster(m, s, tm, true, style.DemScale * RasterElevationUnitScale(s.projection));
     }
 }
 
@@ -659,7 +627,7 @@ void UIStreamRasterLayer::OnDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGL
     const int levels = std::min({s.GL_FrameBuffer3DWindow.size(), s.GL_FrameBuffer3DElevation.size(),
                                  s.m_2D3DRenderTargetBoundingBox.size()});
     for (int l = levels - 1; l >= 0; l--) {
-        DrawSurfaceLevel(m, s, tm, l, style.DemScale * UnitScale(s.projection));
+        DrawSurfaceLevel(m, s, tm, l, style.DemScale * RasterElevationUnitScale(s.projection));
     }
 }
 
@@ -795,7 +763,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
     enum Kind { Single, Duo, Multi } kind = Single;
     GLuint tex[3] = {0, 0, 0};
     int bands[3] = {0, 0, 0};
-    Placement place;
+    RasterPlacement place;
     bool ldd = m_RDP->IsLDD();
     const auto textureOf = [this](int band) -> GLuint {
         return band >= 0 && band < m_Textures.size() && m_Textures.at(band) != nullptr ? m_Textures.at(band)->m_texgl
@@ -814,7 +782,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
             kind = Duo;
             bands[0] = S.m_IndexB1;
             bands[1] = S.m_IndexB2;
-            place = PlaceMap(map);
+            place = PlaceRasterMap(map);
         } else if (nbands == 1) {
             if (!draw || textureOf(0) == 0) {
                 return;
@@ -822,7 +790,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
             UpdateGLData();
             const cTMap *map = m_RDP->GetMemoryMap(0, 0);
             ldd = map->AS_IsLDD;
-            place = PlaceMap(map);
+            place = PlaceRasterMap(map);
         } else {
             const cTMap *map = m_RDP->GetMemoryMap(S.m_IndexB1, 0);
             if (!draw || map == nullptr) {
@@ -832,7 +800,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
             bands[0] = S.m_IndexB1;
             bands[1] = S.m_IndexB2;
             bands[2] = S.m_IndexB3;
-            place = PlaceMap(map);
+            place = PlaceRasterMap(map);
         }
         for (int k = 0; k < 3; k++) {
             tex[k] = textureOf(bands[k]);
@@ -872,31 +840,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
     glUseProgram(p);
     const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
     const auto i = [p](const char *name, int v) { glUniform1i(glGetUniformLocation(p, name), v); };
-    const float sizex = float(place.cols * place.dx);
-    const float sizey = float(place.rows * place.dy);
-    f("ul_sizex", sizex);
-    f("ul_sizey", sizey);
-    f("ul_pixx", float(place.cols));
-    f("ul_pixy", float(place.rows));
-    f("ul_pixdx", float(place.dx));
-    f("ul_pixdy", float(place.dy));
-    f("ul_transx", sizex * 0.5f + float(place.x0));
-    f("ul_transy", 0.5f * sizey + float(place.y0));
-    f("ug_windowpixsizex", s.scr_pixwidth);
-    f("ug_windowpixsizey", s.scr_pixheight);
-    f("ug_windowsizex", s.width);
-    f("ug_windowsizey", s.height);
-    f("ug_windowhwration", s.scr_ratio);
-    f("ug_windowtransx", s.translation_x);
-    f("ug_windowtransy", s.translation_y);
-    f("ug_scrwidth", s.scr_width);
-    f("ug_scrheight", s.scr_height);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glUniformMatrix4fv(glGetUniformLocation(p, "matrix"), 1, GL_FALSE, identity);
-    i("is_legend", 0);
-    f("alpha", 1.0f - S.m_Transparancy);
-    i("is_transformed", transformed ? 1 : 0);
-    i("is_transformedf", transformed ? 1 : 0);
+    BindRasterPlacement(p, place, s, 1.0f - S.m_Transparancy, transformed);
     BindRasterColorStops(p, S.m_ColorGradientb1, "colorstop_");
 
     const KRZInterval *intervals[3] = {&S.m_Intervalb1, &S.m_Intervalb2, &S.m_Intervalb3};
@@ -958,17 +902,7 @@ void UIStreamRasterLayer::Draw_Raster(OpenGLCLManager *m, GeoWindowState s, Worl
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     if (transformed) {
-        const BoundingBox tb = T->GetBoundingBox();
-        f("tr_sizex", float(std::abs(tb.GetSizeX())));
-        f("tr_sizey", float(std::abs(tb.GetSizeY())));
-        f("tr_transx", float(tb.GetCenterX()));
-        f("tr_transy", float(tb.GetCenterY()));
-        i("texX", units);
-        i("texY", units + 1);
-        glActiveTexture(GLenum(GL_TEXTURE0 + units));
-        glBindTexture(GL_TEXTURE_2D, T->GetTextureX()->m_texgl);
-        glActiveTexture(GLenum(GL_TEXTURE0 + units + 1));
-        glBindTexture(GL_TEXTURE_2D, T->m_TextureY->m_texgl);
+        BindRasterTransform(p, T, units);
     }
 
     glBindVertexArray(m->m_Quad->m_vao);

@@ -256,19 +256,10 @@ namespace {
 // The uniforms every vector part binds: view, identity matrix, opacity.
 void SetCommonUniforms(GLuint p, const GeoWindowState &s, float alpha)
 {
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glUniformMatrix4fv(glGetUniformLocation(p, "matrix"), 1, GL_FALSE, identity);
-    const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
-    f("alpha", alpha);
-    f("h_max", 1.0f);
-    f("h_min", 0.0f);
-    f("ug_windowpixsizex", s.scr_pixwidth);
-    f("ug_windowpixsizey", s.scr_pixheight);
-    f("ug_windowsizex", s.width);
-    f("ug_windowsizey", s.height);
-    f("ug_windowhwration", s.scr_ratio);
-    f("ug_windowtransx", s.translation_x);
-    f("ug_windowtransy", s.translation_y);
+    BindMapViewUniforms(p, s);
+    glUniform1f(glGetUniformLocation(p, "alpha"), alpha);
+    glUniform1f(glGetUniformLocation(p, "h_max"), 1.0f);
+    glUniform1f(glGetUniformLocation(p, "h_min"), 0.0f);
 }
 
 void SetColor(GLuint p, const char *name, const ColorF &c, bool on)

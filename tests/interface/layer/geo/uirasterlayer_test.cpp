@@ -12,14 +12,7 @@ namespace {
 
 const float MV = krztest::FromBits(0xffffffffu);
 
-// cols x rows cells given row by row from row 0, at west 0 and `north`.
-std::unique_ptr<cTMap> MapOf(int rows, int cols, const std::vector<float> &cells, double north, double csx,
-                             double csy, const QString &crs = QString())
-{
-    auto map = std::make_unique<cTMap>(MaskedRaster<float>(rows, cols, north, 0.0, csx, csy), crs, "m", false);
-    std::copy(cells.begin(), cells.end(), map->data.data());
-    return map;
-}
+using krztest::MapOf;
 
 // Three columns, two rows, north up: 1 2 3 over 4 5 missing, x 0..3, y 0..2.
 std::unique_ptr<cTMap> NorthUp() { return MapOf(2, 3, {1, 2, 3, 4, 5, MV}, 2.0, 1.0, -1.0); }

@@ -298,43 +298,19 @@ TEST_F(StreamBuffers, NativeLayerFollowsTheModelMap)
 }
 
 // A size x size RGBA8 target (40: the 4 x 4 grid's extent at 10 pixels per cell).
-class Target
+class Target : public krztest::RenderTarget
 {
 public:
-    explicit Target(int size = 40) : m_Size(size)
-    {
-        glGenTextures(1, &m_Texture);
-        glBindTexture(GL_TEXTURE_2D, m_Texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &m_FBO);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Texture, 0);
-    }
-    ~Target()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &m_FBO);
-        glDeleteTextures(1, &m_Texture);
-    }
-    GLuint FBO() const { return m_FBO; }
+    explicit Target(int size = 40) : RenderTarget(size, size) {}
     krztest::RGBA8Image Draw(UIStreamRasterLayer *l, OpenGLCLManager *m, const GeoWindowState &view)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_FBO);
-        glViewport(0, 0, m_Size, m_Size);
         glDisable(GL_BLEND);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        Begin(0, 0, 0, 0);
         l->OnDraw(m, view);
         l->OnDrawGeo(m, view, nullptr);
         glEnable(GL_BLEND);
-        return krztest::ReadFramebufferRGBA8(m_FBO, m_Size, m_Size);
+        return Read();
     }
-
-private:
-    int m_Size;
-    GLuint m_Texture = 0;
-    GLuint m_FBO = 0;
 };
 
 // The bytes of the pixel at the centre of cell (row, col), row 0 north.

@@ -26,8 +26,7 @@ class VectorDrawing : public ::testing::Test
 {
 protected:
     static OpenGLCLManager *manager;
-    GLuint fbo = 0;
-    GLuint tex = 0;
+    std::unique_ptr<krztest::RenderTarget> target;
 
     static void SetUpTestSuite() { manager = krztest::StartManager(); }
     static void TearDownTestSuite()
@@ -42,28 +41,18 @@ protected:
     {
         ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
         glfwMakeContextCurrent(manager->window);
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Size, Size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-        glViewport(0, 0, Size, Size);
+        target = std::make_unique<krztest::RenderTarget>(Size, Size);
         glDisable(GL_MULTISAMPLE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        manager->m_ShapePainter->UpdateRenderTargetProperties(fbo, Size, Size);
+        target->Begin(1, 1, 1, 1);
+        manager->m_ShapePainter->UpdateRenderTargetProperties(target->FBO(), Size, Size);
         krztest::TakeGLErrors();
     }
     void TearDown() override
     {
         KRZ_EXPECT_NO_GL_ERROR();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &tex);
+        target.reset();
     }
 
     // The view shows map x and y from x0, y0 over `extent` map units.
@@ -86,11 +75,11 @@ protected:
     }
     RGBA8Image Draw(UIVectorLayer &layer, const KRZStyle &style, const GeoWindowState &view = View())
     {
-        glClear(GL_COLOR_BUFFER_BIT);
+        target->Begin(1, 1, 1, 1);
         layer.SetStyle(style, true);
         layer.OnDraw(manager, view);
         layer.OnDrawGeo(manager, view, nullptr);
-        return krztest::ReadFramebufferRGBA8(fbo, Size, Size);
+        return target->Read();
     }
 };
 
@@ -304,7 +293,7 @@ TEST_F(VectorDrawing, DrawShapeHighlightsInScreenPixels)
     layer.DrawShape(&p, View(), manager, green);
     layer.DrawShape(nullptr, View(), manager, green);
     layer.DrawFeature(nullptr, View(), manager, green);
-    const RGBA8Image img = krztest::ReadFramebufferRGBA8(fbo, Size, Size);
+    const RGBA8Image img = target->Read();
     EXPECT_TRUE(img.IsColor(32, 32, 0, 255, 0)) << "filled inside";
     EXPECT_TRUE(img.IsColor(14, 32, 0, 255, 0) || img.IsColor(50, 32, 0, 255, 0)) << "a 5-px outline";
     EXPECT_TRUE(img.IsColor(8, 8, 0, 255, 0)) << "a square round the point";
@@ -326,7 +315,7 @@ TEST_F(VectorDrawing, DrawFeatureOfAReprojectedLayerLandsAtItsViewPlace)
     const GeoWindowState view = View(1.0f, 1.0f, float(x) - 0.25f, float(y) - 0.75f);
     layer.OnCRSChanged(manager, view, nullptr);
     layer.DrawFeature(shapes->GetLayer(0)->m_FeatureList.at(0), view, manager, KRZVector4(0, 1, 0, 1));
-    const RGBA8Image img = krztest::ReadFramebufferRGBA8(fbo, Size, Size);
+    const RGBA8Image img = target->Read();
     EXPECT_TRUE(img.IsColor(16, 48, 0, 255, 0)) << "a quarter across, three quarters up";
     EXPECT_TRUE(img.IsColor(48, 16, 255, 255, 255));
     layer.OnDestroy(manager);
