@@ -1,6 +1,7 @@
 #version 400
 // One band: the value through the ten-stop ramp (a stop at 1e30 is unused),
-// shaded by a sun (is_hs), with drainage directions over it (is_ldd); or raw
+// or the grey light of a sun on it (is_hs), with drainage directions over it
+// (is_ldd); or raw
 // (is_raw), the value times zscale in red for the elevation pass. Missing
 // cells (non-finite texels) are discarded.
 in vec2 uv;
@@ -153,7 +154,8 @@ void main()
     }
     vec4 colour = RampColor(h_max > h_min ? clamp((v - h_min) / (h_max - h_min), 0.0, 1.0) : 0.0);
     if (is_hs == 1) {
-        colour.rgb *= Shade(t);
+        // A hill shade is grey light on the terrain, without a value legend.
+        colour = vec4(vec3(Shade(t)), 1.0);
     }
     if (is_ldd == 1) {
         colour = DrainOver(colour, cell, 1.0 / max(max(w.x, w.y), 1e-12), v);
