@@ -1,6 +1,7 @@
 #include "interface/layer/geo/rasterdrawing.h"
 
 #include "interface/glplot/worldgltransforms.h"
+#include "interface/layer/geo/geodrawuniforms.h"
 #include "openglcl/openglclmanager.h"
 #include "openglcl/painters/openglshapepainter.h"
 #include "openglcl/painters/opengltextpainter.h"
@@ -67,20 +68,6 @@ void DrawRasterLegend(OpenGLCLManager *m, const GeoWindowState &s, const QString
     }
 }
 
-void BindMapViewUniforms(unsigned int p, const GeoWindowState &s)
-{
-    const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
-    f("ug_windowpixsizex", s.scr_pixwidth);
-    f("ug_windowpixsizey", s.scr_pixheight);
-    f("ug_windowsizex", s.width);
-    f("ug_windowsizey", s.height);
-    f("ug_windowhwration", s.scr_ratio);
-    f("ug_windowtransx", s.translation_x);
-    f("ug_windowtransy", s.translation_y);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glUniformMatrix4fv(glGetUniformLocation(p, "matrix"), 1, GL_FALSE, identity);
-}
-
 RasterPlacement PlaceRasterMap(const cTMap *map)
 {
     return {map->nrCols(), map->nrRows(), map->cellSizeX(), map->cellSizeY(), map->west(), map->north()};
@@ -101,7 +88,8 @@ void BindRasterPlacement(unsigned int p, const RasterPlacement &place, const Geo
     f("ul_pixdy", float(place.dy));
     f("ul_transx", sizex * 0.5f + float(place.x0));
     f("ul_transy", 0.5f * sizey + float(place.y0));
-    BindMapViewUniforms(p, s);
+    GeoDrawUniforms::SetWindow(p, s, s.translation_x, s.translation_y);
+    GeoDrawUniforms::SetIdentity(p, "matrix");
     f("ug_scrwidth", s.scr_width);
     f("ug_scrheight", s.scr_height);
     i("is_legend", 0);

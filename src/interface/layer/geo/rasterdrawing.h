@@ -23,10 +23,6 @@ void BindRasterColorStops(unsigned int program, const KRZColorGradient &g, const
 void DrawRasterLegend(OpenGLCLManager *m, const GeoWindowState &s, const QString &name, KRZColorGradient gradient,
                       float min, float max);
 
-// The view uniforms of the 2D map layers' programs ("ug_window…", from the
-// view state) and "matrix" the identity. The program is in use.
-void BindMapViewUniforms(unsigned int program, const GeoWindowState &s);
-
 // Where a raster program's quad puts its texture: columns, rows, signed cell
 // sizes and the corner of texel row 0, column 0.
 struct RasterPlacement
@@ -43,7 +39,7 @@ struct RasterPlacement
 RasterPlacement PlaceRasterMap(const cTMap *map);
 
 // The placement ("ul_…") and view uniforms of the raster programs (with
-// "ug_scrwidth" and "ug_scrheight"), "is_legend" 0, "alpha", and
+// "ug_scrwidth" and "ug_scrheight"), "matrix" the identity, "is_legend" 0, "alpha", and
 // "is_transformed" and "is_transformedf" by transformed. The program is in use.
 void BindRasterPlacement(unsigned int program, const RasterPlacement &place, const GeoWindowState &s, float alpha,
                          bool transformed);

@@ -1,5 +1,6 @@
 #include "interface/layer/geo/uivectorlayer.h"
 
+#include "interface/layer/geo/geodrawuniforms.h"
 #include "interface/layer/geo/rasterdrawing.h"
 #include "io/gdal/iogdalshape.h"
 #include "io/serialization/krzserialize.h"
@@ -256,7 +257,8 @@ namespace {
 // The uniforms every vector part binds: view, identity matrix, opacity.
 void SetCommonUniforms(GLuint p, const GeoWindowState &s, float alpha)
 {
-    BindMapViewUniforms(p, s);
+    GeoDrawUniforms::SetWindow(p, s, s.translation_x, s.translation_y);
+    GeoDrawUniforms::SetIdentity(p, "matrix");
     glUniform1f(glGetUniformLocation(p, "alpha"), alpha);
     glUniform1f(glGetUniformLocation(p, "h_max"), 1.0f);
     glUniform1f(glGetUniformLocation(p, "h_min"), 0.0f);
