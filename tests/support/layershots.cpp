@@ -10,7 +10,6 @@
 #include "support/worldframe.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -118,12 +117,7 @@ int main(int argc, char **argv)
         krztest::DriveFrame(*m, *w);
     }
 
-    QImage image(Width, Height, QImage::Format_RGBA8888);
-    glBindTexture(GL_TEXTURE_2D, m->GetFrameBuffer()->GetTexture());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    const bool ok = image.mirrored().save(out + "/layers.png");
+    const bool ok = krztest::SaveFrame(*m, out + "/layers.png");
     w.reset();
     m->Destroy();
     return ok ? 0 : 1;

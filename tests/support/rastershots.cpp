@@ -59,10 +59,7 @@ bool Shot(OpenGLCLManager &m, WorldWindow &w, const QString &file)
     // The second frame shows what the first read.
     krztest::DriveFrame(m, w);
     krztest::DriveFrame(m, w);
-    const krztest::RGBA8Image img =
-        krztest::ReadTextureRGBA8(m.GetFrameBuffer()->GetTexture(), m.GL_GLOBAL.Width, m.GL_GLOBAL.Height);
-    const QImage image(img.data.data(), img.width, img.height, QImage::Format_RGBA8888);
-    return image.mirrored().save(file);
+    return krztest::SaveFrame(m, file);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include <QImage>
 #include <QMutexLocker>
 
 namespace krztest {
@@ -84,6 +85,17 @@ private:
     WorldWindow &m_W;
     std::thread m_Thread;
 };
+
+// The window's last frame as an image file, top row first (screenshot programs).
+inline bool SaveFrame(OpenGLCLManager &m, const QString &file)
+{
+    QImage image(m.GL_GLOBAL.Width, m.GL_GLOBAL.Height, QImage::Format_RGBA8888);
+    glBindTexture(GL_TEXTURE_2D, m.GetFrameBuffer()->GetTexture());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return image.mirrored().save(file);
+}
 
 // A world window on the process's manager (window and context, made once),
 // the window at 200 x 100 pixels; each test makes its own world window.

@@ -66,6 +66,9 @@ protected:
     void SetUp() override
     {
         RasterTexture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         target = std::make_unique<krztest::RenderTarget>(30, 20);
         glDisable(GL_MULTISAMPLE);
         glDisable(GL_BLEND);

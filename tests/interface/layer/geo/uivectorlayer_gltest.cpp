@@ -22,7 +22,6 @@ using krztest::Own;
 class VectorGeometry : public krztest::ManagerSuite
 {
 protected:
-
     static GeoWindowState View(int epsg)
     {
         GeoWindowState s;

@@ -22,37 +22,28 @@ constexpr int Size = 64;
 
 // A 64 x 64 colour target, cleared white; the default view shows map x and y
 // 0..64, one map unit per pixel.
-class VectorDrawing : public ::testing::Test
+class VectorDrawing : public krztest::ManagerSuite
 {
 protected:
-    static OpenGLCLManager *manager;
     std::unique_ptr<krztest::RenderTarget> target;
 
-    static void SetUpTestSuite() { manager = krztest::StartManager(); }
-    static void TearDownTestSuite()
-    {
-        if (manager != nullptr) {
-            manager->Destroy();
-        }
-        delete manager;
-        manager = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(manager->window);
+        ManagerSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         target = std::make_unique<krztest::RenderTarget>(Size, Size);
         glDisable(GL_MULTISAMPLE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         target->Begin(1, 1, 1, 1);
         manager->m_ShapePainter->UpdateRenderTargetProperties(target->FBO(), Size, Size);
-        krztest::TakeGLErrors();
     }
     void TearDown() override
     {
-        KRZ_EXPECT_NO_GL_ERROR();
         target.reset();
+        ManagerSuite::TearDown();
     }
 
     // The view shows map x and y from x0, y0 over `extent` map units.
@@ -82,8 +73,6 @@ protected:
         return target->Read();
     }
 };
-
-OpenGLCLManager *VectorDrawing::manager = nullptr;
 
 // One layer of the given type and shapes, in the given projection.
 ShapeFile *FileOf(int type, std::initializer_list<KRZShape *> shapes, int epsg = 4326)
