@@ -133,7 +133,6 @@ void BM_FlowSubStep(benchmark::State &state)
             least = KRZMinimumOverValidCells(*s.dtreq, *s.dem);
         }
     }
-    benchmark::DoNotOptimize(least);
     state.counters["cell_updates_per_s"] =
         benchmark::Counter(double(kSize) * kSize * kSubSteps, benchmark::Counter::kIsIterationInvariantRate);
     std::printf("required step after the last sub-step: %g s\n", double(least));
