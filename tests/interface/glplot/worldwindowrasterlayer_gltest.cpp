@@ -69,6 +69,60 @@ protected:
 
 } // namespace
 
+TEST_F(SurfaceLayer3D, StandsOnTheTerrainWhereItHasCellsAndIsDrawnOnlyIn3D)
+{
+    w->SetDraw3D(true);
+    testing::internal::CaptureStdout();
+    Frame();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const size_t l2 = out.find("draw lod level 2");
+    const size_t l1 = out.find("draw lod level 1");
+    const size_t l0 = out.find("draw lod level 0");
+    ASSERT_NE(l0, std::string::npos);
+    EXPECT_TRUE(l2 < l1 && l1 < l0) << "windows drawn from the coarsest to the finest";
+
+    const cTMap *py = w->m_3DScreenPosY;
+    const cTMap *px = w->m_3DScreenPosX;
+    ASSERT_EQ(py->nrRows(), 100);
+    int covered = 0;
+    int empty = 0;
+    for (int r = 0; r < 100; r += 2) {
+        for (int c = 0; c < 200; c += 2) {
+            const float y = py->data[r][c];
+            if (y < -1e25f) {
+                empty++;
+                ASSERT_FLOAT_EQ(y, -1e30f) << r << "," << c;
+                continue;
+            }
+            covered++;
+            ASSERT_NEAR(y, 7.0f, 1e-3f) << "the value 5 on the terrain at 2, at " << r << "," << c;
+            ASSERT_GT(px->data[r][c], -1.0f) << "only over the layer's cells (x from 0), at " << r << "," << c;
+        }
+    }
+    EXPECT_GT(covered, 500);
+    EXPECT_GT(empty, 500);
+    KRZ_EXPECT_NO_GL_ERROR();
+
+    // The 2D view of the layer does not show a surface (nor, here, its legend).
+    w->SetDraw3D(false);
+    layer->SetDrawLegend(false);
+    w->LookAt(layer);
+    Frame();
+    Frame();
+    const krztest::RGBA8Image img = krztest::ReadTextureRGBA8(m->GetFrameBuffer()->GetTexture(), 200, 100);
+    for (int y = 0; y < 100; y += 5) {
+        for (int x = 0; x < 200; x += 5) {
+            ASSERT_TRUE(img.IsColor(x, y, img.At(0, 0)[0], img.At(0, 0)[1], img.At(0, 0)[2])) << x << "," << y;
+        }
+    }
+    KRZStyle flatStyle = layer->GetStyle();
+    flatStyle.m_IsSurface = false;
+    layer->SetStyle(flatStyle, true);
+    Frame();
+    const krztest::RGBA8Image flat = krztest::ReadTextureRGBA8(m->GetFrameBuffer()->GetTexture(), 200, 100);
+    EXPECT_NE(flat.data, img.data) << "the same layer without the surface flag shows in 2D";
+}
+
 TEST_F(SurfaceLayer3D, NothingWithoutWindowsOrWhileHidden)
 {
     GeoWindowState none;
@@ -92,9 +146,9 @@ TEST_F(SurfaceLayer3D, NothingWithoutWindowsOrWhileHidden)
 
 namespace {
 
-// A three-band layer of 8 x 8 cells of 1 km in EPSG:32631 (west 500000,
-// north 5000000), band b valued 100 b + 10 row + column, drawn into an 80 x 80
-// target of a view in EPSG:4326 over the layer's extent.
+// Layers of 8 x 8 cells of 1 km in EPSG:32631 (west 500000, north 5000000),
+// band b valued 100 b + 10 row + column, with one or three bands, drawn into
+// an 80 x 80 target of a view in EPSG:4326 over the layer's extent.
 class RasterReprojection : public krztest::WorldFrameTest
 {
 protected:
@@ -103,10 +157,13 @@ protected:
         krztest::WorldFrameTest::SetUp();
         gdaltest::SetUpGDALOnce();
         ASSERT_TRUE(dir.isValid());
+    }
+    QString Write(int bands)
+    {
         gdaltest::Fixture f;
         f.cols = 8;
         f.rows = 8;
-        for (int b = 0; b < 3; b++) {
+        for (int b = 0; b < bands; b++) {
             std::vector<float> cells;
             for (int r = 0; r < 8; r++) {
                 for (int c = 0; c < 8; c++) {
@@ -118,12 +175,12 @@ protected:
         f.wkt = gdaltest::WKT(32631);
         const double gt[6] = {500000.0, 1000.0, 0.0, 5000000.0, 0.0, -1000.0};
         std::copy(gt, gt + 6, f.gt);
-        path = dir.path() + "/utm.tif";
+        const QString path = dir.path() + QString("/utm%1.tif").arg(bands);
         gdaltest::WriteFixture(path, "GTiff", f);
+        return path;
     }
 
     QTemporaryDir dir;
-    QString path;
 };
 
 } // namespace
@@ -165,56 +222,63 @@ TEST_F(RasterReprojection, EachPixelShowsTheCellUnderItsTransformedCentre)
     ASSERT_NE(tm.Get(viewCRS, layerCRS), nullptr);
     ASSERT_FALSE(tm.Get(viewCRS, layerCRS)->IsGeneric());
 
-    UIStreamRasterLayer layer(new RasterDataProvider({path}, false), "utm", true, path, false);
-    KRZStyle style = layer.GetStyle();
-    style.m_IndexB1 = 0;
-    style.m_IndexB2 = 1;
-    style.m_IndexB3 = 2;
-    layer.SetStyle(style, false);
-    OpenGLCLMSAARenderTarget t;
-    t.Create(px, px, 1, GL_RGB8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fb_MSAAId);
-    glViewport(0, 0, px, px);
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    layer.OnDraw(m, s);
-    layer.OnDrawGeo(m, s, &tm);
-    glEnable(GL_BLEND);
-    const GLuint p = m->m_GLProgram_uimultimap->m_program;
-    GLint transformed = 0;
-    glGetUniformiv(p, glGetUniformLocation(p, "is_transformed"), &transformed);
-    EXPECT_EQ(transformed, 1);
-    const krztest::RGBA8Image img = krztest::ReadTextureRGBA8(t.GetTexture(), px, px);
-    layer.OnDestroy(m);
-    tm.m_TransformList.first()->Destroy(m);
-    t.Destroy();
+    for (int bands : {1, 3}) {
+        SCOPED_TRACE(bands);
+        const QString path = Write(bands);
+        UIStreamRasterLayer layer(new RasterDataProvider({path}, false), "utm", true, path, false);
+        KRZStyle style = layer.GetStyle();
+        style.m_IndexB1 = 0;
+        style.m_IndexB2 = 1;
+        style.m_IndexB3 = 2;
+        // One band in grey: every channel the cell's share of the range, as the three bands give it.
+        style.m_ColorGradientb1 =
+            KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(1.0f, 1.0f, 1.0f, 1.0f)});
+        layer.SetStyle(style, true);
+        OpenGLCLMSAARenderTarget t;
+        t.Create(px, px, 1, GL_RGB8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fb_MSAAId);
+        glViewport(0, 0, px, px);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        layer.OnDraw(m, s);
+        layer.OnDrawGeo(m, s, &tm);
+        glEnable(GL_BLEND);
+        const GLuint p = (bands == 1 ? m->m_GLProgram_uimap : m->m_GLProgram_uimultimap)->m_program;
+        GLint transformed = 0;
+        glGetUniformiv(p, glGetUniformLocation(p, "is_transformed"), &transformed);
+        EXPECT_EQ(transformed, 1);
+        const krztest::RGBA8Image img = krztest::ReadTextureRGBA8(t.GetTexture(), px, px);
+        layer.OnDestroy(m);
+        t.Destroy();
 
-    int checked = 0;
-    for (int j = 0; j < px; j++) {
-        for (int i = 0; i < px; i++) {
-            const KRZVector2 q = toLayer->Transform(
-                KRZVector2(s.tlx + (i + 0.5) / px * s.width, s.tly + (j + 0.5) / px * s.height));
-            const double col = (q.x - 500000.0) / 1000.0;
-            const double row = (5000000.0 - q.y) / 1000.0;
-            // The transform grid is interpolated: pixels near a cell edge may show either side.
-            const double fc = col - std::floor(col);
-            const double fr = row - std::floor(row);
-            if (fc < 0.15 || fc > 0.85 || fr < 0.15 || fr > 0.85) {
-                continue;
+        int checked = 0;
+        for (int j = 0; j < px; j++) {
+            for (int i = 0; i < px; i++) {
+                const KRZVector2 q = toLayer->Transform(
+                    KRZVector2(s.tlx + (i + 0.5) / px * s.width, s.tly + (j + 0.5) / px * s.height));
+                const double col = (q.x - 500000.0) / 1000.0;
+                const double row = (5000000.0 - q.y) / 1000.0;
+                // The transform grid is interpolated: pixels near a cell edge may show either side.
+                const double fc = col - std::floor(col);
+                const double fr = row - std::floor(row);
+                if (fc < 0.15 || fc > 0.85 || fr < 0.15 || fr > 0.85) {
+                    continue;
+                }
+                const uint8_t *c = img.At(i, j);
+                if (col < 0 || col >= 8 || row < 0 || row >= 8) {
+                    ASSERT_EQ(c[3], 0) << "outside the raster at " << i << "," << j;
+                    continue;
+                }
+                const int expected = int((10 * int(row) + int(col)) / 77.0f * 255.0f + 0.5f);
+                ASSERT_NEAR(c[0], expected, 1) << i << "," << j << " cell " << int(row) << "," << int(col);
+                ASSERT_NEAR(c[1], expected, 1);
+                ASSERT_NEAR(c[2], expected, 1);
+                checked++;
             }
-            const uint8_t *c = img.At(i, j);
-            if (col < 0 || col >= 8 || row < 0 || row >= 8) {
-                ASSERT_EQ(c[3], 0) << "outside the raster at " << i << "," << j;
-                continue;
-            }
-            const int expected = int((10 * int(row) + int(col)) / 77.0f * 255.0f + 0.5f);
-            ASSERT_NEAR(c[0], expected, 1) << i << "," << j << " cell " << int(row) << "," << int(col);
-            ASSERT_NEAR(c[1], expected, 1);
-            ASSERT_NEAR(c[2], expected, 1);
-            checked++;
         }
+        EXPECT_GT(checked, 2000);
+        KRZ_EXPECT_NO_GL_ERROR();
     }
-    EXPECT_GT(checked, 2000);
-    KRZ_EXPECT_NO_GL_ERROR();
+    tm.m_TransformList.first()->Destroy(m);
 }

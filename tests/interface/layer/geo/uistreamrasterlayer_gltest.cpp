@@ -444,6 +444,91 @@ TEST_F(StreamBuffers, SingleBandDrawsUpright)
     }
 }
 
+// The elevation pass writes value × DemScale × metres per view unit, unblended
+// over the no-data -1e30, which a missing cell keeps; cells beside it keep
+// their values; the data texture filters back to nearest afterwards.
+TEST_F(StreamBuffers, ElevationsInTheViewUnits)
+{
+    struct Case
+    {
+        const char *what;
+        int epsg; // 0: generic
+        bool memory;
+        float unit;
+    };
+    const float geographic = float(1.0 / (0.0174532925199433 * 6371000.0));
+    const std::vector<Case> cases = {
+        {"generic in memory", 0, true, 1.0f},          {"generic streamed", 0, false, 1.0f},
+        {"UTM in memory", 32633, true, 1.0f},          {"UTM streamed", 32633, false, 1.0f},
+        {"geographic in memory", 4326, true, geographic}, {"geographic streamed", 4326, false, geographic},
+    };
+    GLuint texture = 0;
+    GLuint fbo = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, 4, 4, 0, GL_RED, GL_FLOAT, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f = Grid();
+        f.bands[0].hasNoData = true;
+        f.bands[0].noData = -9999.0;
+        f.bands[0].cells[5] = -9999.0f; // row 1, column 1
+        f.wkt = k.epsg == 0 ? std::string() : WKT(k.epsg);
+        if (k.epsg == 4326) {
+            const double gt[6] = {10.0, 0.01, 0.0, 50.0, 0.0, -0.01};
+            std::copy(gt, gt + 6, f.gt);
+        }
+        const QString file = Write(QString("dem%1%2.tif").arg(k.epsg).arg(k.memory), f);
+        Layer l = Make({file}, k.memory);
+        KRZStyle style = l->GetStyle();
+        style.DemScale = 2.0f;
+        l->SetStyle(style, true);
+        const BoundingBox b = l->GetBoundingBox();
+        GeoWindowState view = View(b.GetMinX(), b.GetMaxX(), b.GetMinY(), b.GetMaxY());
+        view.scr_pixwidth = view.scr_width = 4.0f;
+        view.scr_pixheight = view.scr_height = 4.0f;
+        view.projection = k.epsg == 0 ? GeoProjection::GetGeneric() : GeoProjection::GetFromEPSG(k.epsg);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, 4, 4);
+        const GLfloat none[4] = {-1e30f, 0.0f, 0.0f, 1.0f};
+        glClearBufferfv(GL_COLOR, 0, none);
+        // Blending is on in the program's passes.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        l->OnDraw(s_m, view);
+        l->OnDrawGeoElevation(s_m, view, nullptr);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE) << "blending is given back";
+        const std::vector<float> z = krztest::ReadTextureRed32F(texture, 4, 4);
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                // Texture row 0 is the bottom (south) row of the target.
+                const float v = z[size_t(3 - r) * 4 + size_t(c)];
+                if (r == 1 && c == 1) {
+                    EXPECT_EQ(v, -1e30f) << "a missing cell";
+                } else {
+                    // Raw values are filtered linearly: float degrees put pixel centres a hair off the cells'.
+                    EXPECT_NEAR(v, (10.0f * r + c) * 2.0f * k.unit, 1e-3f * (10.0f * r + c) * 2.0f * k.unit)
+                        << "cell " << r << "," << c;
+                }
+            }
+        }
+        const GLuint data = k.memory ? l->m_Textures.first()->m_texgl : l->m_Buffersr.first()->GLTexture->m_texgl;
+        GLint filter = 0;
+        glBindTexture(GL_TEXTURE_2D, data);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(filter, GL_NEAREST);
+        KRZ_EXPECT_NO_GL_ERROR();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &texture);
+}
+
 // The stops and ranges a draw binds, read back from the programs.
 TEST_F(StreamBuffers, BoundStopsAndRanges)
 {
