@@ -549,4 +549,53 @@ inline float soil_exfiltrate(soil_column *s)
     return excess;
 }
 
+// Particles: material points of the solid phase. Positions are in m from the grid's top-left
+// corner (x along columns, y along rows). Each particle is the fixed solid volume dx^3 / factor_particle.
+// The host seeds with the same factor.
+__constant float factor_particle = 5.0f;
+// Props record: (plastic shear strain, free, state, cohesion fraction).
+#define PARTICLE_NOT_SEEN 0.0f
+#define PARTICLE_ACTIVE 1.0f
+#define PARTICLE_LEFT 2.0f
+
+// The cell key row * cols + column of a position, rows * cols when it is not on the grid.
+inline int particle_key(float x, float y, float dx, int cols, int rows)
+{
+    const float c = floor(x / dx);
+    const float r = floor(y / dx);
+    if (!(c >= 0.0f) || !(r >= 0.0f) || c >= (float)cols || r >= (float)rows) {
+        return rows * cols;
+    }
+    return (int)r * cols + (int)c;
+}
+
+// The cell key of the particle at sorted position j, by its position.
+inline int particle_slot_key(__global const float *pos, __global const int *index, int j, float dx, int cols,
+                             int rows)
+{
+    const int id = index[j];
+    return particle_key(pos[2 * id], pos[2 * id + 1], dx, cols, rows);
+}
+
+// The first sorted position of the particles in cell k (column c, row r), or -1 when it has none.
+// Starts are never cleared, so a start is trusted only when it lies below the count, its particle
+// is in the cell and the one before it is not; the caller then walks while the cell holds.
+inline int particle_cell_start(FIELD_IN(pindex), __global const float *pos, __global const int *index, int n,
+                               int c, int r, float dx, int cols, int rows)
+{
+    const float f = FIELD_READ(pindex, c, r);
+    if (!(f >= 0.0f) || f >= (float)n) {
+        return -1;
+    }
+    const int s = (int)f;
+    const int k = r * cols + c;
+    if (particle_slot_key(pos, index, s, dx, cols, rows) != k) {
+        return -1;
+    }
+    if (s > 0 && particle_slot_key(pos, index, s - 1, dx, cols, rows) == k) {
+        return -1;
+    }
+    return s;
+}
+
 #endif

@@ -169,7 +169,7 @@ public:
     void CreateParticleBuffers(int count, bool init);
     // Particles for the failed cells in SLOPEFAILURE, which is then cleared.
     void CreateParticleFromFailures();
-    // The buffer capacity for `count` particles.
+    // The buffer capacity for `count` particles: a power of two, at least one work group of 16.
     static int ParticleCapacity(int count);
     KRZModelSwitches Switches() const;
 

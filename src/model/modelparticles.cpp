@@ -67,6 +67,9 @@ void SetFreshSlot(KRZModel &m, int i, bool physical)
     m.m_DataIndexC->m_Data[s] = 0;
 }
 
+// The work-group size of the particle launches.
+constexpr int kParticleWorkGroup = 16;
+
 bool Valid(const cTMap *map, int r, int c)
 {
     return map != nullptr && !map->data.is_mv(static_cast<size_t>(r), static_cast<size_t>(c));
@@ -95,7 +98,10 @@ int KRZModel::ParticleCapacity(int count)
         v /= 2;
         s += 1;
     }
-    return static_cast<int>(uint32_t(1) << ((s + 1) % 32));
+    // Launches are widened to work groups of 16 and the index store and the particle dynamics
+    // learn no count of slots: with fewer slots than a group, the widened items would write
+    // beyond the buffers.
+    return std::max(kParticleWorkGroup, static_cast<int>(uint32_t(1) << ((s + 1) % 32)));
 }
 
 void KRZModel::CreateParticleGPUObjects()

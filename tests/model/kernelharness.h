@@ -3,7 +3,8 @@
 // Single model kernels run on PoCL in copy mode: each field the model passes is a texture made
 // from a host array (zeros unless the test sets it), bound by the model's own binding code
 // (KRZModel::BindKernel with the kernel table's row), run, and read back. Stands on the
-// copy-mode fixture, whose GL context and OpenCL device the textures need.
+// copy-mode fixture, whose GL context and OpenCL device the textures need. Particle buffers are
+// made the same way from host arrays the test sets, with the particle count it places.
 
 #include "openglcl/textures/copymodetest.h"
 
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,12 +32,19 @@ namespace krztest {
 
 // A field of the model: the KRZModel member that holds its texture (&KRZModel::T_H).
 using ModelField = OpenGLCLTexture *KRZModel::*;
+// A particle buffer of the model (&KRZModel::m_DataPos, &KRZModel::m_DataIndex).
+using ModelFloats = OpenGLCLDataBuffer<float> *KRZModel::*;
+using ModelInts = OpenGLCLDataBuffer<int> *KRZModel::*;
 
 // The values the time loop places before a dispatch: (index, value).
 struct StepArguments
 {
     std::vector<std::pair<int, float>> floats;
     std::vector<std::pair<int, int>> ints;
+    // Buffers the time loop places itself (the sort's index and keys).
+    std::vector<std::pair<int, ModelInts>> intbuffers;
+    // The work items of a kernel that only the time loop sizes (the sort, the index store).
+    int work = -1;
 };
 
 class KernelHarness
@@ -78,6 +87,12 @@ public:
         for (auto &t : m_textures) {
             t.second->Destroy();
         }
+        for (auto &b : m_floats) {
+            b.second->DestroyBufferObject();
+        }
+        for (auto &b : m_ints) {
+            b.second->DestroyBufferObject();
+        }
     }
 
     KernelHarness(const KernelHarness &) = delete;
@@ -108,6 +123,14 @@ public:
         return host;
     }
     float At(ModelField f, int c, int r) { return Get(f)[Index(c, r)]; }
+
+    // A particle buffer's elements; the first set of a buffer fixes its length.
+    void Set(ModelFloats b, const std::vector<float> &values) { SetBuffer(m_floats[b], m_model.*b, values); }
+    void Set(ModelInts b, const std::vector<int> &values) { SetBuffer(m_ints[b], m_model.*b, values); }
+    std::vector<float> Get(ModelFloats b) { return GetBuffer(m_model.*b); }
+    std::vector<int> Get(ModelInts b) { return GetBuffer(m_model.*b); }
+    // The count the model's binding places (m_NParticle).
+    void SetParticleCount(int n) { m_model.m_NParticle = n; }
 
     // Runs the entry point as the model binds it, with the time loop's values placed; fields it
     // names that were never set are zeros.
@@ -151,6 +174,14 @@ public:
                 written.emplace_back(a.texture, images.back());
             }
         }
+        for (int i = 0; i < static_cast<int>(k.arguments.size()); ++i) {
+            const KRZKernelArgument &a = k.arguments[static_cast<size_t>(i)];
+            if (a.kind == KRZKernelArgument::Kind::FloatBuffer) {
+                kernel.setArg(static_cast<cl_uint>(i), (m_model.*(a.floatbuffer))->m_buffercl);
+            } else if (a.kind == KRZKernelArgument::Kind::IntBuffer) {
+                kernel.setArg(static_cast<cl_uint>(i), (m_model.*(a.intbuffer))->m_buffercl);
+            }
+        }
         for (const auto &f : bound->argumentlist_float) {
             kernel.setArg(static_cast<cl_uint>(f.id), f.data);
         }
@@ -185,6 +216,10 @@ private:
             if (a.kind == KRZKernelArgument::Kind::Texture) {
                 Texture(a.texture);
             }
+            ASSERT_FALSE(a.kind == KRZKernelArgument::Kind::FloatBuffer && m_model.*(a.floatbuffer) == nullptr)
+                << entry << ": a particle buffer was never set";
+            ASSERT_FALSE(a.kind == KRZKernelArgument::Kind::IntBuffer && m_model.*(a.intbuffer) == nullptr)
+                << entry << ": a particle buffer was never set";
         }
         m_model.*(k.member) = program.get();
         m_model.BindKernel(k, m_cols, m_rows, m_dx);
@@ -194,6 +229,41 @@ private:
         for (const auto &i : step.ints) {
             program->PlaceArgument(i.first, i.second);
         }
+        for (const auto &b : step.intbuffers) {
+            ASSERT_NE(m_model.*(b.second), nullptr) << entry << ": a particle buffer was never set";
+            program->PlaceArgument(b.first, static_cast<OpenGLCLBuffer *>(m_model.*(b.second)));
+        }
+        if (step.work >= 0) {
+            program->SetRunDims(step.work, 0, 0);
+        }
+    }
+
+    template <typename T>
+    void SetBuffer(std::unique_ptr<OpenGLCLDataBuffer<T>> &b, OpenGLCLDataBuffer<T> *&member,
+                   const std::vector<T> &values)
+    {
+        if (!b) {
+            b = std::make_unique<OpenGLCLDataBuffer<T>>();
+            b->InitData(static_cast<int>(values.size()));
+            b->CreateBufferObject(m_cl.context, m_cl.queue, b->m_Length, 1,
+                                  std::is_same<T, int>::value ? GL_INT : GL_FLOAT, GL_DYNAMIC_DRAW,
+                                  CL_MEM_READ_WRITE, false);
+            member = b.get();
+        }
+        ASSERT_EQ(values.size(), b->m_Data.size());
+        b->m_Data = values;
+        b->UpdateBufferFromData(m_cl.queue);
+    }
+
+    template <typename T>
+    std::vector<T> GetBuffer(OpenGLCLDataBuffer<T> *b)
+    {
+        EXPECT_NE(b, nullptr);
+        if (b == nullptr) {
+            return {};
+        }
+        b->UpdateDataFromBuffer(m_cl.queue);
+        return b->m_Data;
     }
 
     OpenGLCLTexture *Texture(ModelField f)
@@ -207,13 +277,11 @@ private:
         return t.get();
     }
 
-    // Member pointers have no order: the map keys on their bytes.
-    struct FieldLess
+    // Member pointers have no order: the maps key on their bytes.
+    template <typename B>
+    struct MemberLess
     {
-        bool operator()(ModelField a, ModelField b) const
-        {
-            return std::memcmp(&a, &b, sizeof(ModelField)) < 0;
-        }
+        bool operator()(B a, B b) const { return std::memcmp(&a, &b, sizeof(B)) < 0; }
     };
 
     CLTestDevice &m_cl;
@@ -221,7 +289,9 @@ private:
     int m_cols;
     int m_rows;
     float m_dx;
-    std::map<ModelField, std::unique_ptr<OpenGLCLTexture>, FieldLess> m_textures;
+    std::map<ModelField, std::unique_ptr<OpenGLCLTexture>, MemberLess<ModelField>> m_textures;
+    std::map<ModelFloats, std::unique_ptr<OpenGLCLDataBuffer<float>>, MemberLess<ModelFloats>> m_floats;
+    std::map<ModelInts, std::unique_ptr<OpenGLCLDataBuffer<int>>, MemberLess<ModelInts>> m_ints;
     std::map<std::string, std::unique_ptr<OpenCLProgram>> m_programs;
     std::map<std::string, cl::Kernel> m_imageKernels;
 };

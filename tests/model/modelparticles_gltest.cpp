@@ -24,9 +24,10 @@ namespace {
 using krztest::Catchment;
 using krztest::GPUModel;
 
-TEST(ParticleCapacity, IsThePowerOfTwoAboveTheCount)
+// At least one work group of 16 slots, so that no widened launch reaches beyond the buffers.
+TEST(ParticleCapacity, IsThePowerOfTwoAboveTheCountAndAtLeastAWorkGroup)
 {
-    const int cases[][2] = {{0, 1}, {1, 2}, {2, 2}, {3, 4}, {5, 8}, {50, 64}, {65, 128}};
+    const int cases[][2] = {{0, 16}, {1, 16}, {5, 16}, {16, 16}, {17, 32}, {50, 64}, {65, 128}};
     for (const auto &c : cases) {
         EXPECT_EQ(KRZModel::ParticleCapacity(c[0]), c[1]) << "count " << c[0];
     }
