@@ -115,9 +115,16 @@ void PlaceStepOnly(OpenCLProgram *p, const std::string &entry)
 
 // The first kernels write the partners of what they read; every other texture is state, which
 // the pass-through bodies leave as it was. The flow pair moves the water and the water-balance
-// kernels the soil water and the storages: what they write is checked by their own tests.
-bool IsState(const std::string &name)
+// kernels the soil water and the storages; with particle solids, the particles write the grid's
+// solid fields. What they write is checked by their own tests.
+bool IsState(const std::string &name, bool particles)
 {
+    static const std::set<std::string> fromParticles = {
+        "T_HS",        "T_VSX",     "T_VSY",          "T_SRockSize", "T_SDensity",
+        "T_SIfa",      "T_SCohesion", "T_SCohesionFrac", "T_SFLUIDH",   "T_SFLUIDHADD"};
+    if (particles && fromParticles.count(name) > 0) {
+        return false;
+    }
     static const std::set<std::string> moved = {
         "T_H",      "T_VX",     "T_VY",     "T_F_INFILFLOWCUM", "T_CHH",       "T_CHVX",    "T_DTREQ",
         "T_QFX1",   "T_QFX2",   "T_QFY1",   "T_QFY2",           "T_QFCHX1",    "T_QFCHX2",  "T_QFCHIN",
@@ -169,7 +176,7 @@ TEST_F(ModelGPU, EverySwitchRowBindsItsKernelsAndRunsThemAndOnlyTheWaterKernelsC
             SCOPED_TRACE(name);
             const std::vector<uint32_t> after = krztest::FieldBits(s_m, *t.member);
             const std::vector<uint32_t> &was = before[name];
-            if (IsState(name)) {
+            if (IsState(name, s.particlesolids)) {
                 EXPECT_EQ(after, was);
             }
             for (int r = 0; r < 25; ++r) {

@@ -210,6 +210,18 @@ protected:
         }
     }
 
+    // One particle sub-step as the time loop runs it: sort, dynamics, sort, hand-over.
+    void SubStep(float hp)
+    {
+        const int capacity = static_cast<int>(k->Get(&M::m_DataIndex).size());
+        Sort(capacity);
+        Store();
+        k->Run("_particledynamics", {{{3, hp}}, {}});
+        Sort(capacity);
+        Store();
+        k->Run("_particledynamics2", {{{13, static_cast<float>(m_count)}}, {}});
+    }
+
     std::unique_ptr<KernelHarness> k;
     int m_count = 0;
     float m_dx = 1.0f;
