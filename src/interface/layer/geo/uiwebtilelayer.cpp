@@ -30,7 +30,6 @@ namespace
 
 // Textures given to newly decoded tiles in one frame, outside captures.
 constexpr int TexturesPerFrame = 10;
-constexpr double EarthRadius = 6371000.0;
 
 // floor of a quotient taken in single precision, as the tile grid is
 // addressed; kept within float range so that the cast is defined.
@@ -527,45 +526,22 @@ void UIWebTileLayer::DrawTile(OpenGLCLManager *m, const GeoWindowState &state, W
     const auto f = [p](const char *name, float v) { glUniform1f(glGetUniformLocation(p, name), v); };
     const auto i = [p](const char *name, int v) { glUniform1i(glGetUniformLocation(p, name), v); };
     i("is_ldd", 0);
-    // The arrays hold the top row first: under the one raster convention
-    // (texture row 0 at ul_transy - ul_sizey / 2) the tile goes north up
-    // with a negative height.
-    f("ul_sizex", t.sx);
-    f("ul_sizey", -t.sy);
-    f("ul_pixx", float(t.pixx));
-    f("ul_pixy", float(t.pixy));
-    f("ul_pixdx", t.csx);
-    f("ul_pixdy", -t.csy);
-    f("ul_transx", t.west + t.sx / 2.0f);
-    f("ul_transy", t.north - t.sy / 2.0f);
-    GeoDrawUniforms::SetWindow(p, state, state.translation_x, state.translation_y);
-    f("ug_scrwidth", state.scr_width);
-    f("ug_scrheight", state.scr_height);
-    BindRasterColorStops(p, style.m_ColorGradientb1, "colorstop_");
     WorldGLTransform *tr = tm != nullptr ? tm->Get(state.projection, m_Projection) : nullptr;
     const bool transformed = tr != nullptr && !tr->m_IsGeneric && tr->m_TextureX != nullptr &&
                              tr->m_TextureY != nullptr;
-    i("is_transformed", transformed ? 1 : 0);
-    i("is_transformedf", transformed ? 1 : 0);
-    const int unitX = tiff ? 1 : 3;
+    // The arrays hold the top row first: under the one raster convention
+    // (texture row 0 at ul_transy - ul_sizey / 2) the tile goes north up
+    // with a negative cell height from its north-west corner.
+    const RasterPlacement place{t.pixx, t.pixy, t.csx, -t.csy, t.west, t.north};
+    BindRasterPlacement(p, place, state, 1.0f - style.m_Transparancy, transformed);
+    BindRasterColorStops(p, style.m_ColorGradientb1, "colorstop_");
     if (transformed) {
-        const BoundingBox &b = tr->m_BoundingBox;
-        f("tr_sizex", float(b.GetSizeX()));
-        f("tr_sizey", float(b.GetSizeY()));
-        f("tr_transx", float(b.GetCenterX()));
-        f("tr_transy", float(b.GetCenterY()));
-        i("texX", unitX);
-        i("texY", unitX + 1);
-        glActiveTexture(GL_TEXTURE0 + unitX);
-        glBindTexture(GL_TEXTURE_2D, tr->m_TextureX->m_texgl);
-        glActiveTexture(GL_TEXTURE0 + unitX + 1);
-        glBindTexture(GL_TEXTURE_2D, tr->m_TextureY->m_texgl);
+        BindRasterTransform(p, tr, tiff ? 1 : 3);
     }
-    GeoDrawUniforms::SetIdentity(p, "matrix");
-    i("is_legend", 0);
-    f("alpha", 1.0f - style.m_Transparancy);
 
     if (tiff) {
+        // The program is shared: a hill-shaded raster drawn before must not shade tiles.
+        i("is_hs", 0);
         i("tex", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t.T_R->m_texgl);
@@ -575,7 +551,7 @@ void UIWebTileLayer::DrawTile(OpenGLCLManager *m, const GeoWindowState &state, W
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             i("is_raw", 1);
-            f("zscale", ElevationScale(state.projection));
+            f("zscale", RasterElevationUnitScale(state.projection));
         } else {
             i("is_raw", 0);
         }
@@ -611,18 +587,6 @@ void UIWebTileLayer::DrawTile(OpenGLCLManager *m, const GeoWindowState &state, W
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     glUseProgram(0);
-}
-
-float UIWebTileLayer::ElevationScale(const GeoProjection &view)
-{
-    if (view.IsGeneric() || !view.IsValid()) {
-        return 1.0f;
-    }
-    const double unit = view.GetUnitMultiplier();
-    if (view.IsProjected()) {
-        return float(unit);
-    }
-    return float(1.0 / (unit * EarthRadius));
 }
 
 LayerInfo UIWebTileLayer::GetInfo()

@@ -136,10 +136,6 @@ public:
 
     // Whether the template may be requested: http:// or https:// only.
     static bool IsWebTemplate(const QString &url);
-    // "zscale" of the elevation pass: raw metres into the view's units (1
-    // generic, the linear unit's metres when projected, 1 / (radians per unit
-    // x 6371000) when geographic).
-    static float ElevationScale(const GeoProjection &view);
 
 private:
     // Frees a removed record's channel data, keeps its textures for reuse

@@ -11,6 +11,7 @@
 
 #include <QMutexLocker>
 
+#include <cmath>
 #include <memory>
 
 using krztest::GridServer;
@@ -208,4 +209,36 @@ TEST_F(WebTileDraw, FramesRunAgainstTheManagersCallbacks)
     layer->OnDestroy(manager);
     layer.reset();
     downloads->Sync();
+}
+
+TEST_F(WebTileDraw, ElevationTilesWriteRawValuesTimesTheViewsScale)
+{
+    struct Case
+    {
+        int epsg; // 0: generic
+        float zscale;
+    };
+    const Case cases[] = {{0, 1.0f}, {32631, 1.0f}, {4326, float(1.0 / (M_PI / 180.0 * 6371000.0))}};
+    TileServerInfo info = GridServer(server->Url("/tif/{z}/{x}/{y}"), 2);
+    info.SetIsTiff(true);
+    UIWebTileLayer layer(info);
+    ASSERT_TRUE(Fetch(layer, WholeGrid(), 4));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.epsg);
+        GeoWindowState s = WholeGrid();
+        s.projection = c.epsg > 0 ? GeoProjection::GetFromEPSG(c.epsg) : GeoProjection::GetGeneric();
+        layertest::DrawTarget target(64, 64, true);
+        layer.OnDrawGeoElevation(manager, target.In(s), nullptr);
+        const std::vector<float> v = target.Red();
+        for (int x = 0; x < 2; x++) {
+            for (int y = 0; y < 2; y++) {
+                // Cells 1000 z + 100 x + y + index / 100, the tile's 4 x 4 cells 8 pixels each.
+                const float raw = 1000.0f + 100.0f * x + y;
+                const int px = 32 * x + 16;
+                const int py = 64 - 32 * y - 16;
+                EXPECT_NEAR(v[size_t(py * 64 + px)], raw * c.zscale, 0.2f * c.zscale) << x << " " << y;
+            }
+        }
+    }
+    layer.OnDestroy(manager);
 }

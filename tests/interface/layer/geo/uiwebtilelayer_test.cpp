@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "interface/layer/geo/rasterdrawing.h"
 #include "interface/layer/geo/uiwebtilelayer.h"
 #include "io/network/downloadmanager.h"
 #include "support/downloadthread.h"
@@ -582,7 +583,7 @@ TEST_F(WebTileLayerTest, RestoringBadOrEmptyEntries)
 
 TEST(WebTileElevation, ScaleFromMetresToTheViewsUnits)
 {
-    EXPECT_EQ(UIWebTileLayer::ElevationScale(GeoProjection::GetGeneric()), 1.0f);
-    EXPECT_FLOAT_EQ(UIWebTileLayer::ElevationScale(GeoProjection::GetFromEPSG(32631)), 1.0f);
-    EXPECT_NEAR(UIWebTileLayer::ElevationScale(GeoProjection::GetFromEPSG(4326)), 8.99e-6, 0.01e-6);
+    EXPECT_EQ(RasterElevationUnitScale(GeoProjection::GetGeneric()), 1.0f);
+    EXPECT_FLOAT_EQ(RasterElevationUnitScale(GeoProjection::GetFromEPSG(32631)), 1.0f);
+    EXPECT_NEAR(RasterElevationUnitScale(GeoProjection::GetFromEPSG(4326)), 8.99e-6, 0.01e-6);
 }
