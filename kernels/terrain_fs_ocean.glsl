@@ -13,13 +13,7 @@ uniform sampler2D TextureN;
 uniform sampler2D iChannel0;
 uniform sampler2D iChannel1;
 
-layout(location = 0) out vec4 outColor;
-layout(location = 1) out vec4 outPosX;
-layout(location = 2) out vec4 outPosY;
-layout(location = 3) out vec4 outPosZ;
-layout(location = 4) out vec4 outNormalX;
-layout(location = 5) out vec4 outNormalY;
-layout(location = 6) out vec4 outNormalZ;
+#join terrain_fs_targets.glsl
 
 void main()
 {
@@ -34,11 +28,5 @@ void main()
     vec3 tint = texture(iChannel0, gUV * 0.25).rgb;
     float foam = smoothstep(0.72, 0.9, texture(iChannel1, gUV * 0.5 + vec2(0.02, 0.01) * iTime).r);
     vec3 c = deep * (0.35 + 0.65 * diffuse) + 0.08 * tint + vec3(0.9) * spec + vec3(0.85) * foam * 0.35;
-    outColor = vec4(clamp(c, 0.0, 1.0), 1.0);
-    outPosX = vec4(gPos.x, 0.0, 0.0, 1.0);
-    outPosY = vec4(gPos.y, 0.0, 0.0, 1.0);
-    outPosZ = vec4(gPos.z, 0.0, 0.0, 1.0);
-    outNormalX = vec4(gNormal.x, 0.0, 0.0, 1.0);
-    outNormalY = vec4(gNormal.y, 0.0, 0.0, 1.0);
-    outNormalZ = vec4(gNormal.z, 0.0, 0.0, 1.0);
+    WriteTargets(vec4(clamp(c, 0.0, 1.0), 1.0), gPos, gNormal);
 }

@@ -1,60 +1,8 @@
 #version 400
-// Ocean: each edge is split by its length on screen at sea level (one step
-// per 24 pixels, 1 to 16 steps); patches wholly outside the view are dropped.
-layout(vertices = 3) out;
-
-in vec3 vGrid[];
-out vec3 tcGrid[];
-
-uniform mat4 CMatrix;
-uniform vec2 viewportSize;
-uniform vec2 TerrainSize;
-
-const float PixelsPerStep = 24.0;
-const float MaxLevel = 16.0;
+// Ocean: the edges are measured at sea level.
+#join terrain_tc_common.glsl
 
 vec4 ClipOf(vec3 g)
 {
     return CMatrix * vec4(g.x * TerrainSize.x * 0.5, 0.0, g.z * TerrainSize.y * 0.5, 1.0);
-}
-
-float Level(vec4 a, vec4 b)
-{
-    if (a.w <= 0.0 || b.w <= 0.0) {
-        return MaxLevel;
-    }
-    vec2 sa = (a.xy / a.w * 0.5 + 0.5) * viewportSize;
-    vec2 sb = (b.xy / b.w * 0.5 + 0.5) * viewportSize;
-    return clamp(distance(sa, sb) / PixelsPerStep, 1.0, MaxLevel);
-}
-
-bool Outside(vec4 a, vec4 b, vec4 c)
-{
-    const float m = 1.5;
-    return (a.w <= 0.0 && b.w <= 0.0 && c.w <= 0.0) ||
-           (a.x > m * a.w && b.x > m * b.w && c.x > m * c.w) ||
-           (a.x < -m * a.w && b.x < -m * b.w && c.x < -m * c.w) ||
-           (a.y > m * a.w && b.y > m * b.w && c.y > m * c.w) ||
-           (a.y < -m * a.w && b.y < -m * b.w && c.y < -m * c.w);
-}
-
-void main()
-{
-    tcGrid[gl_InvocationID] = vGrid[gl_InvocationID];
-    if (gl_InvocationID == 0) {
-        vec4 c0 = ClipOf(vGrid[0]);
-        vec4 c1 = ClipOf(vGrid[1]);
-        vec4 c2 = ClipOf(vGrid[2]);
-        if (Outside(c0, c1, c2)) {
-            gl_TessLevelOuter[0] = 0.0;
-            gl_TessLevelOuter[1] = 0.0;
-            gl_TessLevelOuter[2] = 0.0;
-            gl_TessLevelInner[0] = 0.0;
-            return;
-        }
-        gl_TessLevelOuter[0] = Level(c1, c2);
-        gl_TessLevelOuter[1] = Level(c2, c0);
-        gl_TessLevelOuter[2] = Level(c0, c1);
-        gl_TessLevelInner[0] = max(gl_TessLevelOuter[0], max(gl_TessLevelOuter[1], gl_TessLevelOuter[2]));
-    }
 }

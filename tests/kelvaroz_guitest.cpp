@@ -242,6 +242,10 @@ QStringList ShaderFiles()
     return files;
 }
 
+// The files that the terrain's and the ocean's stages join, each read by two stages.
+const QStringList JoinedShaderFiles = {"terrain_elevation.glsl", "terrain_tc_common.glsl", "terrain_gs_common.glsl",
+                                       "terrain_fs_targets.glsl"};
+
 bool IsGrey(const QString &rgb)
 {
     const QStringList c = rgb.split(' ');
@@ -294,15 +298,17 @@ TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
 
         EXPECT_TRUE(InOrder(program, StartUpLines + QStringList{"2   Closing resources", "2   Closing window"}));
 
-        // Every shader file loaded once, all before the loop and the main window start.
+        // Every shader file loaded once (a joined one by each stage that joins it), all before
+        // the loop and the main window start.
         const QStringList &lines = program.Lines();
         const QStringList files = ShaderFiles();
         ASSERT_EQ(files.size(), 45);
-        EXPECT_EQ(CountMatches(lines, "3   file .* loaded"), files.size()) << program.Dump();
+        EXPECT_EQ(CountMatches(lines, "3   file .* loaded"), files.size() + 2 * JoinedShaderFiles.size())
+            << program.Dump();
         int lastLoaded = -1;
-        for (const QString &f : files) {
+        for (const QString &f : files + JoinedShaderFiles) {
             const QString line = "3   file " + folder.Path("kernels/" + f) + " loaded";
-            EXPECT_EQ(lines.count(line), 1) << f.toStdString();
+            EXPECT_EQ(lines.count(line), JoinedShaderFiles.contains(f) ? 2 : 1) << f.toStdString();
             lastLoaded = qMax(lastLoaded, lines.indexOf(line));
         }
         EXPECT_LT(lastLoaded, lines.indexOf("2   Done initializing OpenGL and OpenCL, Starting Loop.."));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 char *loadFile(const char *fname, GLint &fSize)
@@ -32,23 +33,56 @@ char *loadFile(const char *fname, GLint &fSize)
 
 namespace {
 
+// A stage's text as the pieces handed to the compiler: every line "#join <file>"
+// (a file next to the stage's own) is replaced by that file's text, so that
+// stages share code without the language having an include.
 struct ShaderSource
 {
-    std::unique_ptr<char[]> text;
-    GLint size = 0;
+    std::vector<std::string> parts;
 };
+
+std::string ReadText(const std::string &path)
+{
+    GLint size = 0;
+    std::unique_ptr<char[]> text(loadFile(path.c_str(), size));
+    return std::string(text.get(), static_cast<size_t>(size));
+}
 
 ShaderSource ReadSource(const char *path)
 {
+    static const std::string directive = "#join ";
+    const std::string own = ReadText(path);
+    const std::string stagePath(path);
+    const size_t slash = stagePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : stagePath.substr(0, slash + 1);
     ShaderSource source;
-    source.text.reset(loadFile(path, source.size));
+    size_t begin = 0;
+    size_t line = 0;
+    while (line < own.size()) {
+        size_t end = own.find('\n', line);
+        end = end == std::string::npos ? own.size() : end + 1;
+        if (own.compare(line, directive.size(), directive) == 0) {
+            std::string name = own.substr(line + directive.size(), end - line - directive.size());
+            name.erase(name.find_last_not_of(" \t\r\n") + 1);
+            source.parts.push_back(own.substr(begin, line - begin));
+            source.parts.push_back(ReadText(folder + name));
+            begin = end;
+        }
+        line = end;
+    }
+    source.parts.push_back(own.substr(begin));
     return source;
 }
 
 void CompileOrThrow(GLuint shader, const ShaderSource &source, const char *message, int code)
 {
-    const GLchar *text = source.text.get();
-    glShaderSource(shader, 1, &text, &source.size);
+    std::vector<const GLchar *> texts;
+    std::vector<GLint> sizes;
+    for (const std::string &part : source.parts) {
+        texts.push_back(part.data());
+        sizes.push_back(static_cast<GLint>(part.size()));
+    }
+    glShaderSource(shader, static_cast<GLsizei>(texts.size()), texts.data(), sizes.data());
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);

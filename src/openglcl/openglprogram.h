@@ -3,7 +3,8 @@
 // Shader loading, program linking and the small texture and buffer factories
 // that every drawing part uses. All functions need a current GL context.
 // Failures are logged at level 0 and thrown as integers: 5 file missing,
-// 4 vertex stage, 2 any other stage, 3 link.
+// 4 vertex stage, 2 any other stage, 3 link. A stage's line "#join <file>" is
+// replaced by the text of that file in the stage's folder (not itself joined).
 
 #include <glad/gl.h>
 

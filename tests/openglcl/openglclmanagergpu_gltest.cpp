@@ -139,6 +139,12 @@ TEST_F(ManagerGPU, ShaderProgramsAreKeptOnlyWhenTheyLoad)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#version 400\nout vec4 c;\nvoid main() { c = vec4(1.0) }\n");
     }
+    const QString joinsMissing = dir.path() + "/joins.frag";
+    {
+        QFile f(joinsMissing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#version 400\n#join nothere.glsl\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    }
     struct Case
     {
         const char *name;
@@ -148,6 +154,7 @@ TEST_F(ManagerGPU, ShaderProgramsAreKeptOnlyWhenTheyLoad)
     const std::vector<Case> cases = {
         {"missing file", [&] { s_m->GetMGLProgram(k + "nothere.vert", k + "CopyTexture.frag"); }, 5},
         {"fragment syntax", [&] { s_m->GetMGLProgram(k + "CopyTexture.vert", broken); }, 2},
+        {"joined file missing", [&] { s_m->GetMGLProgram(k + "CopyTexture.vert", joinsMissing); }, 5},
         {"five stages, missing control stage",
          [&] {
              s_m->GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl", k + "terrain_gs.glsl",

@@ -27,7 +27,7 @@ KRZVector2 OceanTerrainSize(const BoundingBox &window)
     return KRZVector2(x > 10.0f ? x : 10.0f, y > 1.0f ? y : 1.0f);
 }
 
-UIOceanLayer::UIOceanLayer() : UILayer("Ocean", false, "", false)
+UIOceanLayer::UIOceanLayer() : UISceneryLayer("Ocean")
 {
     m_IsNative = false;
     m_IsUser = true;

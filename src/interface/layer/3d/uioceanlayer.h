@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface/layer/uilayer.h"
+#include "interface/layer/3d/uiscenerylayer.h"
 
 class BoundingBox;
 class GL3DGeometry;
@@ -13,7 +13,7 @@ KRZVector2 OceanTerrainSize(const BoundingBox &window);
 
 // A large animated water plane at sea level ("Ocean"), tessellated around
 // the camera, in the base pass of the 3D view.
-class UIOceanLayer : public UILayer
+class UIOceanLayer : public UISceneryLayer
 {
 public:
     GL3DGeometry *m_GeometryPlane = nullptr;
@@ -29,12 +29,8 @@ public:
     QString layertypeName() override { return "OceanLayer"; }
     void OnPrepare(OpenGLCLManager *m, GeoWindowState s) override;
     void OnCRSChanged(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void OnDraw(OpenGLCLManager *, GeoWindowState) override {}
     // Also frees the grid it built.
     void OnDestroy(OpenGLCLManager *m) override;
-    void OnDrawGeo(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
     void OnDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void UpdatePositionInfo(OpenGLCLManager *) override {}
-    void SaveLayer(QJsonObject *) override {}
     void RestoreLayer(QJsonObject *) override;
 };

@@ -35,7 +35,7 @@ QList<TerrainWindowDraw> TerrainWindowsInDrawOrder(const QList<BoundingBox> &win
     return order;
 }
 
-UITerrainLayer::UITerrainLayer() : UILayer("Terrain", false, "", false) {}
+UITerrainLayer::UITerrainLayer() : UISceneryLayer("Terrain") {}
 
 void UITerrainLayer::OnPrepare(OpenGLCLManager *m, GeoWindowState)
 {

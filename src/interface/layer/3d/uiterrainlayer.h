@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface/layer/uilayer.h"
+#include "interface/layer/3d/uiscenerylayer.h"
 
 #include <QList>
 
@@ -24,7 +24,7 @@ QList<TerrainWindowDraw> TerrainWindowsInDrawOrder(const QList<BoundingBox> &win
 
 // The terrain of the 3D view ("Terrain"): the 2D colour and elevation of all
 // layers, rendered per 3D window, draped over a tessellated grid.
-class UITerrainLayer : public UILayer
+class UITerrainLayer : public UISceneryLayer
 {
 public:
     // The manager's.
@@ -35,9 +35,6 @@ public:
     QString layertypeName() override { return "TerrainLayer"; }
     void OnPrepare(OpenGLCLManager *m, GeoWindowState s) override;
     void OnCRSChanged(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void OnDraw(OpenGLCLManager *, GeoWindowState) override {}
     void OnDestroy(OpenGLCLManager *m) override;
-    void OnDrawGeo(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
     void OnDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void UpdatePositionInfo(OpenGLCLManager *) override {}
 };
