@@ -69,35 +69,3 @@ void DrawFillStyleToRect(QPainter *p, QRect r, KRZFillStyle s)
         }
     });
 }
-
-void FillStyleDelegate::DrawEntry(QPainter *painter, QRect r, int n) const
-{
-    if (n >= 0 && n < m_List.size()) {
-        DrawFillStyleToRect(painter, r, m_List.at(n).lstyle);
-    }
-}
-
-FillStyleComboBox::FillStyleComboBox(QWidget *parent) : QComboBox(parent)
-{
-    StyleChoice::SetUp<FillStyleData, FillStyleDelegate>(this, 14, &GetDefaultFillStyle);
-}
-
-void FillStyleComboBox::SetCurrentFillStyle(KRZFillStyle s)
-{
-    m_CurrentLineStyle = std::move(s);
-    update();
-}
-
-void FillStyleComboBox::OnItemClicked(QString text)
-{
-    StyleChoice::Choose(text, m_CurrentLineStyle, m_List);
-    update();
-    emit OnGradientChanged();
-}
-
-void FillStyleComboBox::paintEvent(QPaintEvent *)
-{
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    StyleChoice::PaintClosedBox(this, opt, m_CurrentLineStyle, &DrawFillStyleToRect);
-}

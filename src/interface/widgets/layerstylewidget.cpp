@@ -108,6 +108,51 @@ void AddSpacer(QVBoxLayout *section)
     section->addItem(new QSpacerItem(20, 600, QSizePolicy::Minimum, QSizePolicy::Minimum));
 }
 
+// The rows below make a control, connect its change to the owner's slot and
+// append it to the section.
+
+template <typename Owner>
+QCheckBox *AddCheckBox(QVBoxLayout *section, Owner *owner, const QString &text, bool value, void (Owner::*clicked)(bool))
+{
+    QCheckBox *b = CheckBox(text, value);
+    QObject::connect(b, &QCheckBox::clicked, owner, clicked);
+    section->addWidget(b);
+    return b;
+}
+
+// A slider under its label.
+template <typename Owner>
+QSlider *AddSliderRow(QVBoxLayout *section, Owner *owner, const QString &label, int min, int max, int value,
+                      void (Owner::*changed)(int))
+{
+    QSlider *slider = Slider(min, max, value);
+    QObject::connect(slider, &QSlider::valueChanged, owner, changed);
+    section->addWidget(new QVLabeledWidget(label, slider));
+    return slider;
+}
+
+// A colour wheel under its label.
+template <typename Owner>
+ColorWheel *AddWheelRow(QVBoxLayout *section, Owner *owner, const QString &label, const ColorF &color,
+                        void (Owner::*changed)(QColor))
+{
+    ColorWheel *wheel = Wheel(color);
+    QObject::connect(wheel, &ColorWheel::colorChange, owner, changed);
+    section->addWidget(new QVLabeledWidget(label, wheel));
+    return wheel;
+}
+
+template <typename Owner>
+GradientComboBox *AddGradientBox(QVBoxLayout *section, Owner *owner, const KRZColorGradient &gradient,
+                                 void (Owner::*changed)())
+{
+    auto *box = new GradientComboBox(nullptr);
+    box->SetCurrentGradient(gradient);
+    QObject::connect(box, &GradientComboBox::OnGradientChanged, owner, changed);
+    section->addWidget(box);
+    return box;
+}
+
 } // namespace
 
 template <typename Write> bool LayerStyleWidget::WriteStyle(Write write)
@@ -172,15 +217,9 @@ LayerStyleWidget::LayerStyleWidget(UILayer *l) : QDialog(nullptr), m_Style(l->Ge
         box->SetCurrentLineStyle(part);
         connect(box, &LineStyleComboBox::OnGradientChanged, this, clicked);
         section->addWidget(box);
-        width = Slider(1, 50, int(part.m_LineWMax));
-        connect(width, &QSlider::valueChanged, this, sized);
-        section->addWidget(new QVLabeledWidget("Line Width", width));
-        c1 = Wheel(part.m_Color1);
-        connect(c1, &ColorWheel::colorChange, this, color1);
-        section->addWidget(new QVLabeledWidget("Primary Color", c1));
-        c2 = Wheel(part.m_Color2);
-        connect(c2, &ColorWheel::colorChange, this, color2);
-        section->addWidget(new QVLabeledWidget("Secundary Color", c2));
+        width = AddSliderRow(section, this, "Line Width", 1, 50, int(part.m_LineWMax), sized);
+        c1 = AddWheelRow(section, this, "Primary Color", part.m_Color1, color1);
+        c2 = AddWheelRow(section, this, "Secundary Color", part.m_Color2, color2);
     };
     auto fillSection = [&](const QString &title, const KRZFillStyle &part, FillStyleComboBox *&box, QSlider *&size,
                            QSlider *&separation, QSlider *&angle, ColorWheel *&c1, ColorWheel *&c2, bool pointSize,
@@ -193,25 +232,13 @@ LayerStyleWidget::LayerStyleWidget(UILayer *l) : QDialog(nullptr), m_Style(l->Ge
         connect(box, &FillStyleComboBox::OnGradientChanged, this, clicked);
         section->addWidget(box);
         if (pointSize) {
-            PoSize = Slider(1, 250, int(s.m_PointSize));
-            connect(PoSize, &QSlider::valueChanged, this, &LayerStyleWidget::OnPointSized);
-            section->addWidget(new QVLabeledWidget("Point Size", PoSize));
+            PoSize = AddSliderRow(section, this, "Point Size", 1, 250, int(s.m_PointSize), &LayerStyleWidget::OnPointSized);
         }
-        size = Slider(1, 50, int(part.m_LineSize));
-        connect(size, &QSlider::valueChanged, this, sized);
-        section->addWidget(new QVLabeledWidget("Lines Size", size));
-        separation = Slider(1, 50, int(part.m_LineSeperation));
-        connect(separation, &QSlider::valueChanged, this, separated);
-        section->addWidget(new QVLabeledWidget("Lines Seperation", separation));
-        angle = Slider(0, 180, int(part.m_LineAngle));
-        connect(angle, &QSlider::valueChanged, this, angled);
-        section->addWidget(new QVLabeledWidget("Lines Angle", angle));
-        c1 = Wheel(part.m_Color1);
-        connect(c1, &ColorWheel::colorChange, this, color1);
-        section->addWidget(new QVLabeledWidget("Primary Color", c1));
-        c2 = Wheel(part.m_Color2);
-        connect(c2, &ColorWheel::colorChange, this, color2);
-        section->addWidget(new QVLabeledWidget("Secundary Color", c2));
+        size = AddSliderRow(section, this, "Lines Size", 1, 50, int(part.m_LineSize), sized);
+        separation = AddSliderRow(section, this, "Lines Seperation", 1, 50, int(part.m_LineSeperation), separated);
+        angle = AddSliderRow(section, this, "Lines Angle", 0, 180, int(part.m_LineAngle), angled);
+        c1 = AddWheelRow(section, this, "Primary Color", part.m_Color1, color1);
+        c2 = AddWheelRow(section, this, "Secundary Color", part.m_Color2, color2);
     };
     using W = LayerStyleWidget;
     if (s.m_HasVectorPointLine) {
@@ -248,17 +275,13 @@ void LayerStyleWidget::BuildGeneral(QVBoxLayout *list)
     const bool single = s.m_HasSingleBand;
     const bool duo = s.m_HasDuoBand;
     if (single) {
-        QCheckBox *dem = CheckBox("Is Digital Elevation Model", s.m_IsDEM);
-        connect(dem, &QCheckBox::clicked, this, &LayerStyleWidget::OnDemClicked);
-        g->addWidget(dem);
+        AddCheckBox(g, this, "Is Digital Elevation Model", s.m_IsDEM, &LayerStyleWidget::OnDemClicked);
         auto *scale = new QDoubleSpinBox();
         scale->setValue(s.DemScale);
         connect(scale, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
                 &LayerStyleWidget::OnDemScaleChanged);
         g->addWidget(new QLabeledWidget("Vertical Scale ", scale));
-        QCheckBox *hs = CheckBox("Is HillShade", s.m_IsHS);
-        connect(hs, &QCheckBox::clicked, this, &LayerStyleWidget::OnHSClicked);
-        g->addWidget(hs);
+        AddCheckBox(g, this, "Is HillShade", s.m_IsHS, &LayerStyleWidget::OnHSClicked);
         auto *dial = new QDial();
         dial->setRange(0, 360);
         dial->setWrapping(true);
@@ -271,23 +294,17 @@ void LayerStyleWidget::BuildGeneral(QVBoxLayout *list)
         g->addWidget(vertical);
     }
     if (duo) {
-        QCheckBox *velocity = CheckBox("Is Velocity", s.m_IsVelocity);
-        connect(velocity, &QCheckBox::clicked, this, &LayerStyleWidget::OnVelocityClicked);
-        g->addWidget(velocity);
+        AddCheckBox(g, this, "Is Velocity", s.m_IsVelocity, &LayerStyleWidget::OnVelocityClicked);
         QSlider *spacing = Slider(0, 180, s.m_VelSpacing);
         connect(spacing, &QSlider::valueChanged, this, &LayerStyleWidget::OnVelSpacingChanged);
         g->addWidget(new QLabeledWidget("Arrow Spacing ", spacing));
     }
     if (single || duo) {
-        QCheckBox *surface = CheckBox("Is Surface (seperate surface layer added above the elevation model)", s.m_IsSurface);
-        connect(surface, &QCheckBox::clicked, this, &LayerStyleWidget::OnSurfaceClicked);
-        g->addWidget(surface);
-        QCheckBox *flow = CheckBox("Is flow surface", s.m_IsSurfaceFlow);
-        connect(flow, &QCheckBox::clicked, this, &LayerStyleWidget::OnSurfaceFlowClicked);
-        g->addWidget(flow);
-        QCheckBox *second = CheckBox("Use second band for height", s.m_UseSecondDuoBandAsHeight);
-        connect(second, &QCheckBox::clicked, this, &LayerStyleWidget::OnSurfaceSecondClicked);
-        g->addWidget(second);
+        AddCheckBox(g, this, "Is Surface (seperate surface layer added above the elevation model)", s.m_IsSurface,
+                    &LayerStyleWidget::OnSurfaceClicked);
+        AddCheckBox(g, this, "Is flow surface", s.m_IsSurfaceFlow, &LayerStyleWidget::OnSurfaceFlowClicked);
+        AddCheckBox(g, this, "Use second band for height", s.m_UseSecondDuoBandAsHeight,
+                    &LayerStyleWidget::OnSurfaceSecondClicked);
     }
     if (s.m_HasTime) {
         BuildTimeRows(g);
@@ -356,10 +373,7 @@ void LayerStyleWidget::BuildSingleBand(QVBoxLayout *list)
 {
     const KRZStyle &s = *m_Style;
     QVBoxLayout *section = AddSection(list, "Single Band");
-    m_labelGradientsb1 = new GradientComboBox(nullptr);
-    m_labelGradientsb1->SetCurrentGradient(s.m_ColorGradientb1);
-    connect(m_labelGradientsb1, &GradientComboBox::OnGradientChanged, this, &LayerStyleWidget::OnGradientClickedsb1);
-    section->addWidget(m_labelGradientsb1);
+    m_labelGradientsb1 = AddGradientBox(section, this, s.m_ColorGradientb1, &LayerStyleWidget::OnGradientClickedsb1);
     AddRangeRows(section, this, s.m_Intervalb1, &LayerStyleWidget::OnMinValueChanged,
                  &LayerStyleWidget::OnMaxValueChanged, &LayerStyleWidget::OnUpdateMinMax);
 }
@@ -369,14 +383,8 @@ void LayerStyleWidget::BuildDuoBand(QVBoxLayout *list)
     const KRZStyle &s = *m_Style;
     QVBoxLayout *section = AddSection(list, "Duo Band");
     AddSpacer(section);
-    m_labelGradientdb1 = new GradientComboBox(nullptr);
-    m_labelGradientdb1->SetCurrentGradient(s.m_ColorGradientb1);
-    connect(m_labelGradientdb1, &GradientComboBox::OnGradientChanged, this, &LayerStyleWidget::OnGradientClickeddb1);
-    section->addWidget(m_labelGradientdb1);
-    m_labelGradientdb2 = new GradientComboBox(nullptr);
-    m_labelGradientdb2->SetCurrentGradient(s.m_ColorGradientb2);
-    connect(m_labelGradientdb2, &GradientComboBox::OnGradientChanged, this, &LayerStyleWidget::OnGradientClickeddb2);
-    section->addWidget(m_labelGradientdb2);
+    m_labelGradientdb1 = AddGradientBox(section, this, s.m_ColorGradientb1, &LayerStyleWidget::OnGradientClickeddb1);
+    m_labelGradientdb2 = AddGradientBox(section, this, s.m_ColorGradientb2, &LayerStyleWidget::OnGradientClickeddb2);
     section->addWidget(new QLabel("First Parameter Band"));
     AddBandBox(section, this, 1, s.m_IndexB1, &LayerStyleWidget::OnBandChanged1);
     AddRangeRows(section, this, s.m_Intervalb1, &LayerStyleWidget::OnMinValueChanged1,

@@ -31,35 +31,3 @@ void DrawLineStyleToRect(QPainter *p, QRect r, KRZLineStyle s)
         marks.drawLine(0, ym, w - 1, ym);
     });
 }
-
-void LineStyleDelegate::DrawEntry(QPainter *painter, QRect r, int n) const
-{
-    if (n >= 0 && n < m_List.size()) {
-        DrawLineStyleToRect(painter, r, m_List.at(n).lstyle);
-    }
-}
-
-LineStyleComboBox::LineStyleComboBox(QWidget *parent) : QComboBox(parent)
-{
-    StyleChoice::SetUp<LineStyleData, LineStyleDelegate>(this, 12, &GetDefaultLineStyle);
-}
-
-void LineStyleComboBox::SetCurrentLineStyle(KRZLineStyle s)
-{
-    m_CurrentLineStyle = std::move(s);
-    update();
-}
-
-void LineStyleComboBox::OnItemClicked(QString text)
-{
-    StyleChoice::Choose(text, m_CurrentLineStyle, m_List);
-    update();
-    emit OnGradientChanged();
-}
-
-void LineStyleComboBox::paintEvent(QPaintEvent *)
-{
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    StyleChoice::PaintClosedBox(this, opt, m_CurrentLineStyle, &DrawLineStyleToRect);
-}

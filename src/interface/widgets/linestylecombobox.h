@@ -3,10 +3,6 @@
 #include <QPainter>
 #include <QRect>
 
-#include <QComboBox>
-#include <QList>
-#include <QString>
-
 #include "interface/styles/krzlinestyle.h"
 #include "interface/widgets/stylechoice.h"
 
@@ -14,48 +10,17 @@
 // pattern, its dashes in the second colour across the middle. The style's width is not shown.
 void DrawLineStyleToRect(QPainter *p, QRect r, KRZLineStyle s);
 
-// One entry of the box: a preset, or one of the three actions.
-class LineStyleData
+using LineStyleData = StyleData<KRZLineStyle>;
+using LineStyleDelegate = StyleListDelegate<KRZLineStyle, &DrawLineStyleToRect>;
+
+// The line style chooser, presets 0 to 11.
+class LineStyleComboBox : public StyleComboBoxOf<KRZLineStyle, &DrawLineStyleToRect>
 {
 public:
-    KRZLineStyle lstyle;
-    bool is_message = false;
-    QString message;
-};
+    explicit LineStyleComboBox(QWidget *parent = nullptr)
+        : StyleComboBoxOf(parent, 12, &GetDefaultLineStyle)
+    {
+    }
 
-class LineStyleDelegate : public StyleSampleDelegate
-{
-public:
-    LineStyleDelegate(QList<LineStyleData> list, QObject *parent) : StyleSampleDelegate(parent), m_List(std::move(list)) {}
-
-    QList<LineStyleData> m_List;
-
-protected:
-    void DrawEntry(QPainter *painter, QRect r, int n) const override;
-};
-
-// The line style chooser: presets 0 to 11, then "Select Color1", "Select Color2" and
-// "Toggle Background", which act on the current style. The closed box draws the
-// current style; every choice ends with OnGradientChanged().
-class LineStyleComboBox : public QComboBox
-{
-    Q_OBJECT
-
-public:
-    explicit LineStyleComboBox(QWidget *parent = nullptr);
-
-    void SetCurrentLineStyle(KRZLineStyle s);
-    KRZLineStyle GetCurrentGradient() const { return m_CurrentLineStyle; }
-
-    KRZLineStyle m_CurrentLineStyle;
-    QList<LineStyleData> m_List;
-
-signals:
-    void OnGradientChanged();
-
-public slots:
-    void OnItemClicked(QString text);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
+    void SetCurrentLineStyle(KRZLineStyle s) { SetCurrentStyle(std::move(s)); }
 };

@@ -8,11 +8,14 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include <utility>
+
 #include "interface/colors/colorf.h"
 
 // What the fill and the line style boxes share: the entry record, the three
-// action entries, the choice of an item, the closed box and the list entries.
-// The two boxes differ only in the style type, its presets and its sample painter.
+// action entries, the choice of an item, the closed box, the list entries and
+// the box itself. The two boxes differ only in the style type, its presets and
+// its sample painter.
 namespace StyleChoice {
 
 inline const QStringList &ActionTexts()
@@ -112,4 +115,83 @@ public:
 protected:
     // Draws preset n of the delegate's own list into r.
     virtual void DrawEntry(QPainter *painter, QRect r, int n) const = 0;
+};
+
+// One entry of a style box: a preset, or one of the three actions.
+template <typename Style>
+class StyleData
+{
+public:
+    Style lstyle;
+    bool is_message = false;
+    QString message;
+};
+
+// The list entries of a box of Style, presets drawn by Draw.
+template <typename Style, void (*Draw)(QPainter *, QRect, Style)>
+class StyleListDelegate : public StyleSampleDelegate
+{
+public:
+    StyleListDelegate(QList<StyleData<Style>> list, QObject *parent) : StyleSampleDelegate(parent), m_List(std::move(list)) {}
+
+    QList<StyleData<Style>> m_List;
+
+protected:
+    void DrawEntry(QPainter *painter, QRect r, int n) const override
+    {
+        if (n >= 0 && n < m_List.size()) {
+            Draw(painter, r, m_List.at(n).lstyle);
+        }
+    }
+};
+
+// The signal of every style box (a template can not declare one).
+class StyleComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    using QComboBox::QComboBox;
+
+signals:
+    void OnGradientChanged();
+};
+
+// A style chooser: the presets, then "Select Color1", "Select Color2" and
+// "Toggle Background", which act on the current style. The closed box draws the
+// current style; every choice ends with OnGradientChanged().
+template <typename Style, void (*Draw)(QPainter *, QRect, Style)>
+class StyleComboBoxOf : public StyleComboBox
+{
+public:
+    StyleComboBoxOf(QWidget *parent, int presets, Style (*preset)(int)) : StyleComboBox(parent)
+    {
+        StyleChoice::SetUp<StyleData<Style>, StyleListDelegate<Style, Draw>>(this, presets, preset);
+    }
+
+    Style GetCurrentGradient() const { return m_CurrentLineStyle; }
+
+    void OnItemClicked(QString text)
+    {
+        StyleChoice::Choose(text, m_CurrentLineStyle, m_List);
+        update();
+        emit OnGradientChanged();
+    }
+
+    Style m_CurrentLineStyle;
+    QList<StyleData<Style>> m_List;
+
+protected:
+    void SetCurrentStyle(Style s)
+    {
+        m_CurrentLineStyle = std::move(s);
+        update();
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        StyleChoice::PaintClosedBox(this, opt, m_CurrentLineStyle, Draw);
+    }
 };
