@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "model/parameters/parametermanager.h"
+#include "support/programrun.h"
 #include "support/testpaths.h"
 #include "support/wait.h"
 #include "support/x11windowclient.h"
@@ -28,140 +29,21 @@
 
 namespace {
 
+using krztest::Program;
+using krztest::ProgramEnvironment;
+using krztest::StagedFolder;
+
 const char *const GlfwTitle = "Trevalune";
 const char *const MainTitle = "Trevalune 2.0alpha";
 
-// Copies a folder tree; links stay links (gdal-data points at GDAL's data).
-bool CopyTree(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to)) {
-        return false;
-    }
-    const QFileInfoList entries =
-        QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
-    for (const QFileInfo &info : entries) {
-        const QString target = to + "/" + info.fileName();
-        bool ok = false;
-        if (info.isSymLink()) {
-            ok = QFile::link(info.symLinkTarget(), target);
-        } else if (info.isDir()) {
-            ok = CopyTree(info.filePath(), target);
-        } else {
-            ok = QFile::copy(info.filePath(), target);
-        }
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A private copy of build/bin; `program` is the executable that runs from it.
-struct StagedFolder
-{
-    QTemporaryDir dir;
-    QString program;
-
-    explicit StagedFolder(const QString &executable = QString())
-    {
-        if (!dir.isValid() || !CopyTree(krztest::BinDir(), dir.path())) {
-            return;
-        }
-        if (executable.isEmpty()) {
-            program = dir.path() + "/kelvaroz";
-        } else {
-            program = dir.path() + "/" + QFileInfo(executable).fileName();
-            if (!QFile::copy(executable, program)) {
-                program.clear();
-            }
-        }
-    }
-    bool Ok() const { return !program.isEmpty() && QFileInfo(program).isExecutable(); }
-    QString Path(const QString &relative) const { return dir.path() + "/" + relative; }
-};
-
-QProcessEnvironment ProgramEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The projection-database check then always takes the same road.
-    env.remove("PROJ_LIB");
-    env.remove("PROJ_DATA");
-    return env;
-}
-
 using krztest::X11Window;
 
-QString WindowSize(const char *title)
+// Of the program's own windows: the gl tests beside it show windows of the same title.
+QString WindowSize(const char *title, qint64 pid)
 {
     QString out;
-    return X11Window({"size", title}, &out) == 0 ? out : QString();
+    return X11Window({"size", title}, &out, pid) == 0 ? out : QString();
 }
-
-// A running program; killed when the test leaves it running.
-class Program
-{
-public:
-    Program(const QString &exe, const QProcessEnvironment &env)
-    {
-        m_Process.setProcessEnvironment(env);
-        m_Process.setWorkingDirectory(QFileInfo(exe).path());
-        m_Process.start(exe, QStringList());
-        m_Process.waitForStarted(10000);
-    }
-    ~Program()
-    {
-        if (m_Process.state() != QProcess::NotRunning) {
-            m_Process.kill();
-            m_Process.waitForFinished(10000);
-        }
-    }
-
-    // False on a hang: the program is then killed.
-    bool Finish(int ms)
-    {
-        const bool finished = m_Process.waitForFinished(ms);
-        if (!finished) {
-            m_Process.kill();
-            m_Process.waitForFinished(10000);
-        }
-        Read();
-        return finished;
-    }
-    bool Exited(int code) const
-    {
-        return m_Process.exitStatus() == QProcess::NormalExit && m_Process.exitCode() == code;
-    }
-    int ExitCode() const { return m_Process.exitStatus() == QProcess::NormalExit ? m_Process.exitCode() : -1; }
-    qint64 Pid() const { return m_Process.processId(); }
-    const QStringList &Lines()
-    {
-        Read();
-        return m_Lines;
-    }
-    bool HasLine(const QString &line) { return Lines().contains(line); }
-    std::string Dump()
-    {
-        Read();
-        return (m_Lines.join('\n') + "\n--- stderr ---\n" + m_Err).toStdString();
-    }
-
-private:
-    void Read()
-    {
-        // Without an event loop, only the waiting calls move the child's output in.
-        if (m_Process.state() == QProcess::Running) {
-            m_Process.waitForReadyRead(50);
-        }
-        m_Out += QString::fromUtf8(m_Process.readAllStandardOutput());
-        m_Err += QString::fromUtf8(m_Process.readAllStandardError());
-        m_Lines = m_Out.split('\n');
-    }
-
-    QProcess m_Process;
-    QString m_Out;
-    QString m_Err;
-    QStringList m_Lines;
-};
 
 // Each pattern (a whole line) must match a line after the previous match;
 // returns the index of every match, or an empty list with `missing` set.
@@ -281,18 +163,20 @@ TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
 
         const bool up = krztest::WaitUntil([&]() {
             return program.HasLine("2   Done initializing OpenGL and OpenCL, Starting Loop..") &&
-                   program.HasLine("3   Creating Interface using QT") && WindowSize(GlfwTitle) == "1600 800" &&
-                   !WindowSize(MainTitle).isEmpty();
+                   program.HasLine("3   Creating Interface using QT") && WindowSize(GlfwTitle, program.Pid()) == "1600 800" &&
+                   !WindowSize(MainTitle, program.Pid()).isEmpty();
         }, 90000, 100);
         ASSERT_TRUE(up) << "windows not up\n" << program.Dump();
 
         QString rgb;
         EXPECT_TRUE(krztest::WaitUntil([&]() {
-            X11Window({"pixel", GlfwTitle, "1200", "650"}, &rgb);
+            // Right of the main window, which the map view tab makes 1280 x 720 (its
+            // size hint is capped at two thirds of the screen).
+            X11Window({"pixel", GlfwTitle, "1320", "400"}, &rgb, program.Pid());
             return IsGrey(rgb);
         }, 20000, 100)) << "GLFW window pixel " << rgb.toStdString();
 
-        ASSERT_EQ(X11Window({"close", closed}), 0);
+        ASSERT_EQ(X11Window({"close", closed}, nullptr, program.Pid()), 0);
         ASSERT_TRUE(program.Finish(30000)) << "the program did not end after the close\n" << program.Dump();
         EXPECT_TRUE(program.Exited(0)) << program.Dump();
 
@@ -388,7 +272,7 @@ TEST(ProgramStartUp, AnIdleProgramSleepsAndStillClosesAtOnce)
     ASSERT_TRUE(folder.Ok());
     Program program(folder.program, ProgramEnvironment());
     ASSERT_TRUE(krztest::WaitUntil([&]() {
-        return program.HasLine("3   Creating Interface using QT") && WindowSize(GlfwTitle) == "1600 800";
+        return program.HasLine("3   Creating Interface using QT") && WindowSize(GlfwTitle, program.Pid()) == "1600 800";
     }, 90000, 100)) << program.Dump();
     QThread::msleep(1000);
 
@@ -402,7 +286,7 @@ TEST(ProgramStartUp, AnIdleProgramSleepsAndStillClosesAtOnce)
     EXPECT_LT(use.own, 0.5) << "all threads " << use.all;
     EXPECT_LT(use.all, 3.0) << "own threads " << use.own;
 
-    ASSERT_EQ(X11Window({"close", GlfwTitle}), 0);
+    ASSERT_EQ(X11Window({"close", GlfwTitle}, nullptr, program.Pid()), 0);
     QElapsedTimer closing;
     closing.start();
     EXPECT_TRUE(krztest::WaitUntil([&]() { return program.HasLine("2   Closing resources"); }, 30000, 5));

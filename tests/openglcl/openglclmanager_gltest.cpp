@@ -668,10 +668,10 @@ TEST_F(ManagerGL, WindowSystemEventsReachTheCallbacksThroughTheArmedHook)
     RecordingListener l;
     m->AddListener(&l);
     m->ProcessEvents();
-    ASSERT_TRUE(krztest::WaitUntil([]() { return krztest::X11Window({"size", "Trevalune"}) == 0; }, 10000))
+    ASSERT_TRUE(krztest::WaitUntil([]() { return krztest::X11OwnWindow({"size", "Trevalune"}) == 0; }, 10000))
         << "the window is not shown";
 
-    ASSERT_EQ(krztest::X11Window({"key", "Trevalune", "a"}), 0);
+    ASSERT_EQ(krztest::X11OwnWindow({"key", "Trevalune", "a"}), 0);
     const QString pressed = QString("key %1 1 0").arg(GLFW_KEY_A);
     const QString released = QString("key %1 0 0").arg(GLFW_KEY_A);
     EXPECT_TRUE(krztest::WaitUntil([&]() { return l.calls.contains(released); }, 5000))
@@ -684,7 +684,7 @@ TEST_F(ManagerGL, WindowSystemEventsReachTheCallbacksThroughTheArmedHook)
     EXPECT_TRUE(l.calls.contains("size 1000 600"));
 
     EXPECT_FALSE(m->WindowShouldClose());
-    ASSERT_EQ(krztest::X11Window({"close", "Trevalune"}), 0);
+    ASSERT_EQ(krztest::X11OwnWindow({"close", "Trevalune"}), 0);
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(krztest::WaitUntil([&]() { return m->WindowShouldClose(); }, 5000, 1));

@@ -8,9 +8,13 @@
 //                                    (an X keysym name such as "a" or "Escape")
 //   krz_x11window warp  TITLE X Y    moves the pointer to that window pixel
 //
+// With KRZ_X11WINDOW_PID set, only windows of that process (_NET_WM_PID)
+// match: other tests on the same display may show windows of the same title.
+//
 // Exit status: 0 done, 2 no such window, 1 usage or display error.
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
@@ -23,13 +27,35 @@ namespace {
 // Windows may go away while we look at them; a failed request is not fatal here.
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 
-Window FindByTitle(Display *dpy, Window w, const char *title)
+// The window's _NET_WM_PID, or 0.
+long WindowPid(Display *dpy, Window w)
+{
+    const Atom property = XInternAtom(dpy, "_NET_WM_PID", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    long pid = 0;
+    if (property != None &&
+        XGetWindowProperty(dpy, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (count == 1 && format == 32) {
+            pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+        }
+        XFree(data);
+    }
+    return pid;
+}
+
+Window FindByTitle(Display *dpy, Window w, const char *title, long pid)
 {
     XWindowAttributes attr;
     const bool viewable = XGetWindowAttributes(dpy, w, &attr) != 0 && attr.map_state == IsViewable;
     char *name = nullptr;
     if (viewable && XFetchName(dpy, w, &name) != 0 && name != nullptr) {
-        const bool match = std::strcmp(name, title) == 0;
+        const bool match = std::strcmp(name, title) == 0 && (pid == 0 || WindowPid(dpy, w) == pid);
         XFree(name);
         if (match) {
             return w;
@@ -42,7 +68,7 @@ Window FindByTitle(Display *dpy, Window w, const char *title)
     Window found = 0;
     if (XQueryTree(dpy, w, &root, &parent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && found == 0; ++i) {
-            found = FindByTitle(dpy, children[i], title);
+            found = FindByTitle(dpy, children[i], title, pid);
         }
         if (children != nullptr) {
             XFree(children);
@@ -79,7 +105,8 @@ int main(int argc, char **argv)
         return 1;
     }
     XSetErrorHandler(IgnoreErrors);
-    const Window w = FindByTitle(dpy, DefaultRootWindow(dpy), argv[2]);
+    const char *pid = std::getenv("KRZ_X11WINDOW_PID");
+    const Window w = FindByTitle(dpy, DefaultRootWindow(dpy), argv[2], pid != nullptr ? std::atol(pid) : 0);
     if (w == 0) {
         XCloseDisplay(dpy);
         return 2;

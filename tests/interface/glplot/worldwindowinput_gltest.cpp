@@ -21,18 +21,18 @@ TEST(WorldWindowRealInput, PointerAndKeysReachTheInputState)
     glfwMakeContextCurrent(nullptr);
     WorldWindow w(m.get());
     m->ProcessEvents();
-    ASSERT_TRUE(krztest::WaitUntil([]() { return krztest::X11Window({"size", "Trevalune"}) == 0; }, 10000))
+    ASSERT_TRUE(krztest::WaitUntil([]() { return krztest::X11OwnWindow({"size", "Trevalune"}) == 0; }, 10000))
         << "the window is not shown";
 
     const auto state = [&w](const std::function<bool(const World2DMouseState &)> &test) {
         QMutexLocker lock(&w.MouseStateMutex);
         return test(w.m_MouseState);
     };
-    ASSERT_EQ(krztest::X11Window({"warp", "Trevalune", "100", "50"}), 0);
+    ASSERT_EQ(krztest::X11OwnWindow({"warp", "Trevalune", "100", "50"}), 0);
     EXPECT_TRUE(krztest::WaitUntil(
         [&]() { return state([](const World2DMouseState &s) { return s.Pos_x == 100 && s.Pos_y == 50; }); }, 5000));
 
-    ASSERT_EQ(krztest::X11Window({"key", "Trevalune", "w"}), 0);
+    ASSERT_EQ(krztest::X11OwnWindow({"key", "Trevalune", "w"}), 0);
     EXPECT_TRUE(krztest::WaitUntil(
         [&]() { return state([](const World2DMouseState &s) { return s.KeyEvents.size() >= 2; }); }, 5000));
     QMutexLocker lock(&w.MouseStateMutex);
