@@ -219,6 +219,9 @@ public:
     // that a requester on the render thread can finish its frame. The shell
     // calls it before joining the render thread.
     void RefuseDialogs();
+    // GUI thread: the table dialog is open (its requester may hold the render
+    // and layer locks, so GUI code must not wait for them now).
+    bool IsInDialog() const { return m_InDialog; }
 
     // Pass group factories.
     OpenGLProgram *GetMGLProgram(QString file_vs, QString file_fs);

@@ -18,12 +18,13 @@
 
 namespace krztest {
 
-// The manager reads kernels, fonts and assets beside the executable; the test
-// executables share one folder, linked to the staged program folder.
+// The manager reads kernels, fonts and assets beside the executable, the map
+// view tab the coordinate-system list; the test executables share one
+// folder, linked to the staged program folder.
 inline void LinkProgramFolder()
 {
     const QString here = QCoreApplication::applicationDirPath();
-    for (const char *name : {"kernels", "fonts", "assets"}) {
+    for (const char *name : {"kernels", "fonts", "assets", "pcs.csv"}) {
         const QString link = here + "/" + name;
         if (!QFileInfo::exists(link)) {
             QFile::link(krztest::BinDir() + "/" + name, link);

@@ -68,6 +68,25 @@ inline std::shared_ptr<bool> AnswerTextInput(QString text, bool accept)
     });
 }
 
+// Chooses `path` in an open or save file dialog; an empty path cancels it.
+inline void ChooseInFileDialog(QFileDialog *d, const QString &path)
+{
+    if (path.isEmpty()) {
+        d->reject();
+        return;
+    }
+    // The folder first: a whole path given to a save dialog is not taken as it stands.
+    const QFileInfo info(path);
+    d->setDirectory(info.absolutePath());
+    d->selectFile(info.fileName());
+    // A focused name field keeps its text through selectFile (the save dialog's default name).
+    if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+        edit->setText(info.fileName());
+    }
+    // accept() is protected in QFileDialog; through the base it still runs the dialog's own.
+    static_cast<QDialog *>(d)->accept();
+}
+
 // The file dialog chooses `path`; an empty path cancels it. `title`, when given, receives its caption.
 inline std::shared_ptr<bool> AnswerFileDialog(QString path, std::shared_ptr<QString> title = nullptr)
 {
@@ -75,20 +94,27 @@ inline std::shared_ptr<bool> AnswerFileDialog(QString path, std::shared_ptr<QStr
         if (title != nullptr) {
             *title = d->windowTitle();
         }
-        if (path.isEmpty()) {
-            d->reject();
-            return;
+        ChooseInFileDialog(d, path);
+    });
+}
+
+// The open-files dialog chooses `paths` (all in one folder), then runs `after`
+// (a test may take a file away before the caller looks at it).
+inline std::shared_ptr<bool> AnswerFilesDialog(QStringList paths, std::function<void()> after = nullptr)
+{
+    return WhenModal<QFileDialog>([paths, after](QFileDialog *d) {
+        QStringList names;
+        for (const QString &p : paths) {
+            names << "\"" + QFileInfo(p).fileName() + "\"";
         }
-        // The folder first: a whole path given to a save dialog is not taken as it stands.
-        const QFileInfo info(path);
-        d->setDirectory(info.absolutePath());
-        d->selectFile(info.fileName());
-        // A focused name field keeps its text through selectFile (the save dialog's default name).
-        if (auto *edit = d->template findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
-            edit->setText(info.fileName());
+        d->setDirectory(QFileInfo(paths.first()).absolutePath());
+        if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(names.join(" "));
         }
-        // accept() is protected in QFileDialog; through the base it still runs the dialog's own.
         static_cast<QDialog *>(d)->accept();
+        if (after) {
+            after();
+        }
     });
 }
 

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "io/gdal/gdaltestsupport.h"
+#include "support/programrun.h"
+#include "support/testpaths.h"
+#include "support/videodecode.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gdal.h>
+#include <ogr_api.h>
+
+// The "Map View" tab tried as a new user would: the real start-up in a copy of
+// the staged program folder, worked from inside by the map view driver
+// (support/mapviewdriver.cpp) through the tab's actions, buttons and dialogs.
+
+namespace {
+
+using krztest::Program;
+using krztest::ProgramEnvironment;
+using krztest::StagedFolder;
+
+// A 100 x 50 GeoTIFF in UTM zone 31N whose value grows from west to east.
+void WriteRamp(const QString &path)
+{
+    std::vector<float> cells;
+    for (int r = 0; r < 50; r++) {
+        for (int c = 0; c < 100; c++) {
+            cells.push_back(static_cast<float>(c));
+        }
+    }
+    gdaltest::Fixture f = gdaltest::SingleBand(cells, 100, 50);
+    f.wkt = gdaltest::WKT(32631);
+    const double gt[6] = {500000.0, 10.0, 0.0, 5000500.0, 0.0, -10.0};
+    std::copy(gt, gt + 6, f.gt);
+    gdaltest::WriteFixture(path, "GTiff", f);
+}
+
+// A shapefile with one polygon over the raster's east half and two attribute columns.
+void WritePolygon(const QString &path)
+{
+    GDALDatasetH data = GDALCreate(GDALGetDriverByName("ESRI Shapefile"), path.toUtf8().constData(), 0, 0, 0,
+                                   GDT_Unknown, nullptr);
+    ASSERT_NE(data, nullptr);
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(srs, 32631);
+    OGRLayerH layer = GDALDatasetCreateLayer(data, "poly", srs, wkbPolygon, nullptr);
+    OGRFieldDefnH name = OGR_Fld_Create("name", OFTString);
+    OGRFieldDefnH area = OGR_Fld_Create("area", OFTReal);
+    OGR_L_CreateField(layer, name, TRUE);
+    OGR_L_CreateField(layer, area, TRUE);
+    OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+    OGR_F_SetFieldString(feature, 0, "east");
+    OGR_F_SetFieldDouble(feature, 1, 250000.0);
+    OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+    for (const auto &p : {std::pair<double, double>{500500, 5000000}, {501000, 5000000}, {501000, 5000500},
+                          {500500, 5000500}, {500500, 5000000}}) {
+        OGR_G_AddPoint_2D(ring, p.first, p.second);
+    }
+    OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
+    OGR_G_AddGeometryDirectly(polygon, ring);
+    OGR_F_SetGeometryDirectly(feature, polygon);
+    OGR_L_CreateFeature(layer, feature);
+    OGR_F_Destroy(feature);
+    OGR_Fld_Destroy(name);
+    OGR_Fld_Destroy(area);
+    OSRDestroySpatialReference(srs);
+    GDALClose(data);
+}
+
+QString Shots()
+{
+    const QString dir = QDir(krztest::BinDir() + "/../screenshots").absolutePath();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The colours along the row at the fraction `at` of the image's height, between
+// the fractions a and b of its width.
+QSet<QRgb> RowColours(const QImage &image, double a, double b, double at = 0.5)
+{
+    QSet<QRgb> colours;
+    const int y = static_cast<int>(at * image.height());
+    for (int x = static_cast<int>(a * image.width()); x < static_cast<int>(b * image.width()); x++) {
+        colours.insert(image.pixel(x, y));
+    }
+    return colours;
+}
+
+// Mean difference per channel of two images of one size, each averaged into 16 x 8 blocks.
+double BlockDifference(const QImage &a, const QImage &b)
+{
+    const QImage sa = a.scaled(16, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage sb = b.scaled(16, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0.0;
+    for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < 16; x++) {
+            const QColor ca = sa.pixelColor(x, y);
+            const QColor cb = sb.pixelColor(x, y);
+            sum += std::abs(ca.red() - cb.red()) + std::abs(ca.green() - cb.green()) + std::abs(ca.blue() - cb.blue());
+        }
+    }
+    return sum / (16 * 8 * 3);
+}
+
+bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+} // namespace
+
+TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
+{
+    if (NeedsDisplay()) {
+        GTEST_SKIP() << "needs the suite's X display";
+    }
+    gdaltest::SetUpGDALOnce();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    WriteRamp(work.path() + "/raster.tif");
+    WritePolygon(work.path() + "/poly.shp");
+    const QString shots = Shots();
+    for (const char *name : {"mapview_2d.png", "mapview_3d.png", "mapview_tab.png", "mapview_2d_reload.png"}) {
+        QFile::remove(shots + "/" + name);
+    }
+
+    StagedFolder folder(KRZ_MAPVIEWDRIVER);
+    ASSERT_TRUE(folder.Ok());
+    QProcessEnvironment env = ProgramEnvironment();
+    env.insert("KRZ_DRIVER_DIR", work.path());
+    env.insert("KRZ_DRIVER_SHOTS", shots);
+    env.insert("KRZ_DRIVER_MODE", "build");
+    {
+        Program program(folder.program, env);
+        ASSERT_TRUE(program.Finish(240000)) << "hang\n" << program.Dump();
+        EXPECT_TRUE(program.Exited(0)) << program.Dump();
+        const QStringList &lines = program.Lines();
+        EXPECT_TRUE(lines.contains("DRIVER rows raster.tif|poly.shp")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER scene saved yes")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER tab grabbed yes")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER build done")) << program.Dump();
+        EXPECT_FALSE(lines.contains("0   Invalid script statement. ")) << program.Dump();
+    }
+
+    // 2D: the ramp's colours across the raster's west part.
+    const QImage flat(shots + "/mapview_2d.png");
+    ASSERT_FALSE(flat.isNull());
+    EXPECT_GE(RowColours(flat, 0.2, 0.45).size(), 5);
+    // 3D: the raster, seen from above its south, shows its colours below the view's middle.
+    const QImage relief(shots + "/mapview_3d.png");
+    ASSERT_FALSE(relief.isNull());
+    EXPECT_GE(RowColours(relief, 0.35, 0.65, 0.68).size(), 5);
+    EXPECT_EQ(RowColours(relief, 0.1, 0.2, 0.2).size(), 1) << "the backdrop";
+    EXPECT_FALSE(QImage(shots + "/mapview_tab.png").isNull());
+
+    const QImage image(work.path() + "/image.png");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(320, 240));
+    EXPECT_GE(RowColours(image, 0.2, 0.5).size(), 5);
+    const krztest::Decoded video = krztest::Decode(work.path() + "/video.mp4");
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 240);
+    EXPECT_GE(video.numbers.size(), 2u);
+
+    env.insert("KRZ_DRIVER_MODE", "reload");
+    {
+        Program program(folder.program, env);
+        ASSERT_TRUE(program.Finish(240000)) << "hang\n" << program.Dump();
+        EXPECT_TRUE(program.Exited(0)) << program.Dump();
+        const QStringList &lines = program.Lines();
+        EXPECT_EQ(lines.count("DRIVER rows raster.tif|poly.shp"), 2) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER script row x removable=1")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER reload done")) << program.Dump();
+        // The console prints the id that the tab gives the script's layer.
+        const QRegularExpression printed("^DRIVER console id (.*) of (\\d+)$");
+        bool seen = false;
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch m = printed.match(line);
+            if (m.hasMatch()) {
+                seen = true;
+                EXPECT_TRUE(m.captured(1).endsWith(m.captured(2))) << line.toStdString();
+                EXPECT_NE(m.captured(2), "-1");
+            }
+        }
+        EXPECT_TRUE(seen) << program.Dump();
+        EXPECT_FALSE(lines.contains("0   Invalid script statement. ")) << program.Dump();
+    }
+    const QImage reloaded(shots + "/mapview_2d_reload.png");
+    ASSERT_FALSE(reloaded.isNull());
+    ASSERT_EQ(reloaded.size(), flat.size());
+    EXPECT_LT(BlockDifference(flat, reloaded), 12.0);
+}
