@@ -158,7 +158,12 @@ struct Driver
             Action("Add", "Add a vector")->trigger();
             return true;
         };
-        steps << RowsAre(2) << Frames(10) << Shot("mapview_2d.png");
+        steps << [this, dir]() {
+            krztest::AnswerFileDialog(dir + "/points.las");
+            Action("Add", "Add a vector")->trigger();
+            return true;
+        };
+        steps << RowsAre(3) << Frames(10) << Shot("mapview_2d.png");
         steps << [this]() {
             QTest::mouseClick(tool->m_3DButton, Qt::LeftButton);
             return true;
@@ -215,10 +220,10 @@ struct Driver
             Action("Load")->trigger();
             return true;
         };
-        steps << RowsAre(2) << Frames(10) << Shot("mapview_2d_reload.png");
+        steps << RowsAre(3) << Frames(10) << Shot("mapview_2d_reload.png");
         steps << Console("exec AddViewLayer(LoadMapAbsPath(\"" + dir + "/raster.tif\"), \"x\", true)");
         steps << [this]() {
-            if (tool->Rows().size() != 3) {
+            if (tool->Rows().size() != 4) {
                 return false;
             }
             LayerWidget *row = tool->Rows().last();
@@ -232,7 +237,7 @@ struct Driver
                 tool->GetLayerMapId("x")));
             return true;
         };
-        steps << Console("exec RemoveViewLayer(GetViewLayerMapId(\"x\"))") << RowsAre(2);
+        steps << Console("exec RemoveViewLayer(GetViewLayerMapId(\"x\"))") << RowsAre(3);
         steps << [this]() {
             Out("reload done");
             window->close();

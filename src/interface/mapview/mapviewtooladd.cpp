@@ -108,12 +108,17 @@ void MapViewTool::OnAddVPressed()
         AddMessage("File does not exist", 3);
         return;
     }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    // Point clouds come through the vector button as well.
+    if (suffix == "las" || suffix == "laz") {
+        AddBuilt(m_WorldWindow->GetUIPointCloudLayerFromFile(path));
+        return;
+    }
     AddBuilt(m_WorldWindow->GetUIVectorLayerFromFile(path));
 }
 
-// The web layers do not exist in this build yet.
-void MapViewTool::OnAddWebPressed() {}
-void MapViewTool::OnAddWebDEMPressed() {}
+void MapViewTool::OnAddWebPressed() { AddBuilt(m_WorldWindow->GetGoogleLayer()); }
+void MapViewTool::OnAddWebDEMPressed() { AddBuilt(m_WorldWindow->GetGoogleDEMLayer()); }
 
 // These add their layer themselves, with the announcement.
 void MapViewTool::OnAddEVOceanPressed() { m_WorldWindow->AddOceanLayer(); }

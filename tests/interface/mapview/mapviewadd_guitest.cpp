@@ -2,6 +2,7 @@
 
 #include "interface/layer/geo/rasterprovider/rasterdataprovider.h"
 #include "interface/layer/geo/uistreamrasterlayer.h"
+#include "interface/layer/geo/pointcloudfixture.h"
 #include "interface/layer/geo/uivectorlayer.h"
 #include "io/gdal/gdaltestsupport.h"
 #include "support/mapviewhost.h"
@@ -201,4 +202,46 @@ TEST_F(AddLayers, SceneryActionsAddALayerOnEveryPress)
     EXPECT_TRUE(kinds.value(2).startsWith("CloudLayer:"));
     EXPECT_EQ(kinds.value(3), "OceanLayer:Ocean");
     EXPECT_EQ(h.tool->m_Layers->count(), 4);
+}
+
+TEST_F(AddLayers, PointCloudsComeThroughTheVectorButton)
+{
+    const lastest::File cloud = pointcloudtest::FourPoints();
+    for (const char *name : {"points.las", "POINTS.LAS"}) {
+        SCOPED_TRACE(name);
+        MapViewHost host;
+        krztest::AnswerFileDialog(pointcloudtest::WriteLas(dir, name, cloud));
+        host.tool->OnAddVPressed();
+        const QList<UILayer *> users = host.window->GetUILayers();
+        ASSERT_EQ(users.size(), 1);
+        EXPECT_EQ(users.first()->layertypeName(), "PointCloudLayer");
+    }
+
+    // A compressed file: the reader's refusal is logged, nothing is added.
+    lastest::File compressed = cloud;
+    compressed.formatByte = 0x80 | cloud.format;
+    const QString laz = pointcloudtest::WriteLas(dir, "points.laz", compressed);
+    GetMessages();
+    krztest::AnswerFileDialog(laz);
+    h.tool->OnAddVPressed();
+    EXPECT_TRUE(h.window->GetUILayers().isEmpty());
+    const QStringList errors = krztest::MessageTexts(GetMessages(), 0);
+    EXPECT_TRUE(errors.join("\n").contains("compressed LAS (LAZ) is not supported")) << errors.join("\n").toStdString();
+}
+
+TEST_F(AddLayers, EveryWebPressAddsALayer)
+{
+    for (QAction *a : h.tool->findChildren<QAction *>()) {
+        if (a->text() == "Sattelite") {
+            a->trigger();
+            a->trigger();
+        }
+    }
+    QList<UILayer *> users = h.window->GetUILayers();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_EQ(users.at(0)->layertypeName(), "WebTileLayer");
+    EXPECT_EQ(users.at(1)->layertypeName(), "WebTileLayer");
+    EXPECT_NE(users.at(0), users.at(1));
+    h.tool->OnAddWebDEMPressed();
+    EXPECT_EQ(h.window->GetUILayers().size(), 3);
 }

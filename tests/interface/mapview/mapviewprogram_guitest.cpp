@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "interface/layer/geo/pointcloudfixture.h"
 #include "io/gdal/gdaltestsupport.h"
 #include "support/programrun.h"
 #include "support/testpaths.h"
@@ -106,6 +107,38 @@ double BlockDifference(const QImage &a, const QImage &b)
     return sum / (16 * 8 * 3);
 }
 
+// A LAS 1.2 file (format 2) of white points in UTM zone 31N over the raster's west half.
+void WritePoints(const QTemporaryDir &dir)
+{
+    lastest::File f;
+    f.format = 2;
+    f.scale[0] = f.scale[1] = f.scale[2] = 1.0;
+    for (int x = 500050; x < 500500; x += 50) {
+        for (int y = 5000050; y < 5000500; y += 50) {
+            lastest::Point p;
+            p.x = x;
+            p.y = y;
+            p.z = 1;
+            p.red = p.green = p.blue = 65535;
+            f.points.push_back(p);
+        }
+    }
+    f.vlrs.push_back(pointcloudtest::WktRecord(QByteArray::fromStdString(gdaltest::WKT(32631))));
+    pointcloudtest::WriteLas(dir, "points.las", f);
+}
+
+// White pixels within the fractions of the image's width and height.
+int WhitePixels(const QImage &image, double x0, double x1, double y0, double y1)
+{
+    int n = 0;
+    for (int y = static_cast<int>(y0 * image.height()); y < static_cast<int>(y1 * image.height()); y++) {
+        for (int x = static_cast<int>(x0 * image.width()); x < static_cast<int>(x1 * image.width()); x++) {
+            n += image.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY"); }
 
 } // namespace
@@ -120,6 +153,7 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
     ASSERT_TRUE(work.isValid());
     WriteRamp(work.path() + "/raster.tif");
     WritePolygon(work.path() + "/poly.shp");
+    WritePoints(work);
     const QString shots = Shots();
     for (const char *name : {"mapview_2d.png", "mapview_3d.png", "mapview_tab.png", "mapview_2d_reload.png"}) {
         QFile::remove(shots + "/" + name);
@@ -136,7 +170,7 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
         ASSERT_TRUE(program.Finish(240000)) << "hang\n" << program.Dump();
         EXPECT_TRUE(program.Exited(0)) << program.Dump();
         const QStringList &lines = program.Lines();
-        EXPECT_TRUE(lines.contains("DRIVER rows raster.tif|poly.shp")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER rows raster.tif|poly.shp|points.las")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER scene saved yes")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER tab grabbed yes")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER build done")) << program.Dump();
@@ -147,6 +181,8 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
     const QImage flat(shots + "/mapview_2d.png");
     ASSERT_FALSE(flat.isNull());
     EXPECT_GE(RowColours(flat, 0.2, 0.45).size(), 5);
+    // The white points over the west half, inside the map frame.
+    EXPECT_GT(WhitePixels(flat, 0.05, 0.45, 0.1, 0.9), 0);
     // 3D: the raster, seen from above its south, shows its colours below the view's middle.
     const QImage relief(shots + "/mapview_3d.png");
     ASSERT_FALSE(relief.isNull());
@@ -170,7 +206,7 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
         ASSERT_TRUE(program.Finish(240000)) << "hang\n" << program.Dump();
         EXPECT_TRUE(program.Exited(0)) << program.Dump();
         const QStringList &lines = program.Lines();
-        EXPECT_EQ(lines.count("DRIVER rows raster.tif|poly.shp"), 2) << program.Dump();
+        EXPECT_EQ(lines.count("DRIVER rows raster.tif|poly.shp|points.las"), 2) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER script row x removable=1")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER reload done")) << program.Dump();
         // The console prints the id that the tab gives the script's layer.
