@@ -547,6 +547,464 @@ inline float soil_exfiltrate(soil_column *s)
     s->zf = 0.0f;
     s->us = 0.0f;
     return excess;
+
+
+// One sub-step of the fluid in a cell, as `flow` computes it: the face fluxes (mass per metre of
+// face, scaled by the donor's share), the new depth after rain and infiltration, and the new
+// velocity after Manning friction.
+typedef struct
+{
+    float fh[4];
+    float hn, un, vn, qx, qy;
+    // Infiltrated depth of this sub-step, volume per metre of face out through open faces, and
+    // the largest wave speed.
+    float infil, outflow, speed;
+} water_step;
+
+// The fluxes of a phase through the four faces of a cell, scaled by the donor's share, and what
+// they change: the new depth h0 - k * net outflow and the new momenta. `g` holds each face's
+// gravity, with which the cell's own reconstructed pressure is taken off (see `flow`).
+inline void phase_apply_fluxes(water_faces own, const float *ownG, const float *share, float h0, float qx0,
+                               float qy0, float k, water_step *s)
+{
+    float dm[4], ft[4];
+    s->speed = 0.0f;
+    s->outflow = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        const water_face f = own.f[i];
+        const bool right = (i & 1) == 1;
+        s->fh[i] = f.fh * share[i];
+        ft[i] = f.ft * share[i];
+        const float hown = right ? f.hl : f.hr;
+        dm[i] = f.fm * share[i] - 0.5f * ownG[i] * hown * hown;
+        s->speed = fmax(s->speed, f.speed);
+        if (own.open[i]) {
+            s->outflow += right ? s->fh[i] : -s->fh[i];
+        }
+    }
+    s->hn = fmax(0.0f, h0 - k * ((s->fh[1] - s->fh[0]) + (s->fh[3] - s->fh[2])));
+    s->qx = qx0 - k * ((dm[1] - dm[0]) + (ft[3] - ft[2]));
+    s->qy = qy0 - k * ((dm[3] - dm[2]) + (ft[1] - ft[0]));
+}
+
+// Whether face i of a cell takes its flux from the cell itself.
+inline bool face_from_own(water_face f, int i) { return (i & 1) == 1 ? f.fh > 0.0f : f.fh < 0.0f; }
+
+// Velocity limited to what a sub-step can carry: at most WATER_MAX_SPEED and one cell per dt.
+inline void phase_cap_speed(float *u, float *v, float dx, float dt)
+{
+    const float cap = fmin(WATER_MAX_SPEED, dt > 0.0f ? dx / dt : WATER_MAX_SPEED);
+    const float sn = sqrt(*u * *u + *v * *v);
+    if (!(sn <= cap)) {
+        const float f = isfinite(sn) && sn > 0.0f ? cap / sn : 0.0f;
+        *u = isfinite(*u) ? *u * f : 0.0f;
+        *v = isfinite(*v) ? *v * f : 0.0f;
+    }
+}
+
+// Manning friction, point-implicit: the factor that divides the velocity of depth h and speed s.
+inline float water_manning_divisor(float h, float s, float n, float dt)
+{
+    return 1.0f + dt * WATER_G * n * n * s / (h * cbrt(h));
+}
+
+inline water_step water_cell_step(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), FIELD_IN(infilpot),
+                                  FIELD_IN(infilcum), FIELD_IN(manning), int cols, int rows, int c, int r, float dx,
+                                  float dt, float dt_step, float rain)
+{
+    water_step s;
+    const water_cell w = water_load(dem, H, VX, VY, cols, rows, c, r);
+    const water_faces own = water_cell_faces(dem, H, VX, VY, cols, rows, c, r);
+    const float ownShare = water_donor_share(own, w.h, dx, dt);
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    float share[4], g[4];
+    for (int i = 0; i < 4; i++) {
+        g[i] = WATER_G;
+        share[i] = 1.0f;
+        if (face_from_own(own.f[i], i)) {
+            share[i] = ownShare;
+        } else if (!own.open[i] && own.f[i].fh != 0.0f) {
+            const int nc = c + dc[i], nr = r + dr[i];
+            // The neighbour's face towards this cell is this cell's face i: both compute it alike.
+            const water_faces nf = water_cell_faces_with(dem, H, VX, VY, cols, rows, nc, nr, i ^ 1, own.f[i]);
+            const float nh = fmax(0.0f, finite_or_zero(FIELD_READ(H, nc, nr)));
+            share[i] = water_donor_share(nf, nh, dx, dt);
+        }
+    }
+    phase_apply_fluxes(own, g, share, w.h, w.h * w.u, w.h * w.v, dt / dx, &s);
+    s.hn += fmax(0.0f, finite_or_zero(rain));
+
+    // Infiltration takes what the soil can take in this sub-step, from the water present.
+    const float pot = fmax(0.0f, finite_or_zero(FIELD_READ(infilpot, c, r)));
+    const float cum = finite_or_zero(FIELD_READ(infilcum, c, r));
+    s.infil = 0.0f;
+    if (pot > 0.0f && dt_step > 0.0f) {
+        s.infil = fmax(0.0f, fmin(s.hn, fmin(pot * dt / dt_step, pot - cum)));
+        s.hn -= s.infil;
+    }
+
+    s.un = 0.0f;
+    s.vn = 0.0f;
+    if (s.hn > WATER_DRY_DEPTH) {
+        s.un = s.qx / s.hn;
+        s.vn = s.qy / s.hn;
+        const float n = finite_or_zero(FIELD_READ(manning, c, r));
+        const float div = water_manning_divisor(s.hn, sqrt(s.un * s.un + s.vn * s.vn), n, dt);
+        s.un /= div;
+        s.vn /= div;
+        phase_cap_speed(&s.un, &s.vn, dx, dt);
+    }
+    s.speed = fmax(s.speed, fmax(fabs(s.un), fabs(s.vn)) + sqrt(WATER_G * s.hn));
+    return s;
+}
+
+// The channel of a cell in one sub-step (see channel_load): what it sends downstream, what its
+// upstream cells send it, then the exchange with the surface water of the step `s` over its
+// share of the cell, which changes s's depth and speed. Volumes in m3; outlet is what leaves the
+// grid.
+typedef struct
+{
+    float h, u, sent, received, in, outlet;
+} channel_step;
+
+inline channel_step water_channel_step(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), FIELD_IN(depth), FIELD_IN(CHH),
+                                       FIELD_IN(CHVX), FIELD_IN(manning), int cols, int rows, int c, int r, float dx,
+                                       float dt, water_step *s)
+{
+    float chn = finite_or_zero(FIELD_READ(CHH, c, r));
+    float chu = finite_or_zero(FIELD_READ(CHVX, c, r));
+    float chSent = 0.0f, chReceived = 0.0f, chIn = 0.0f, chOutlet = 0.0f;
+    if (channel_at(dem, mask, width, cols, rows, c, r)) {
+        const channel_cell ch = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, c, r);
+        const float n = finite_or_zero(FIELD_READ(manning, c, r));
+        chu = 0.0f;
+        // Downstream: another channel cell, an outlet (code 5, the grid's edge or outside the
+        // domain), or a valid cell without a channel, where nothing leaves.
+        bool outlet = ch.code == 5, sends = true, hasDown = false;
+        channel_cell down = ch;
+        if (!outlet) {
+            const int tc = c + channel_dc(ch.code), tr = r + channel_dr(ch.code);
+            if (!water_valid(dem, cols, rows, tc, tr)) {
+                outlet = true;
+            } else if (channel_at(dem, mask, width, cols, rows, tc, tr)) {
+                hasDown = true;
+                down = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, tc, tr);
+            } else {
+                sends = false;
+            }
+        }
+        if (sends) {
+            const channel_face out = channel_discharge(ch, hasDown, down, n, dx, dt);
+            chSent = out.volume;
+            chOutlet = outlet ? out.volume : 0.0f;
+            chu = out.u;
+            s->speed = fmax(s->speed, out.speed);
+        }
+        for (int k = 1; k <= 9; k++) {
+            if (k == 5) {
+                continue;
+            }
+            // The neighbour in direction k drains here when its own code points back, 10 - k.
+            const int uc = c + channel_dc(k), ur = r + channel_dr(k);
+            if (!channel_at(dem, mask, width, cols, rows, uc, ur) ||
+                channel_code(mask, cols, rows, uc, ur) != 10 - k) {
+                continue;
+            }
+            const channel_cell up = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, uc, ur);
+            const float upN = finite_or_zero(FIELD_READ(manning, uc, ur));
+            chReceived += channel_discharge(up, true, ch, upN, dx, dt).volume;
+        }
+        const float cellArea = dx * dx;
+        const float chArea = ch.w * dx;
+        float volume = ch.h * chArea - chSent + chReceived;
+        // The surface water over the channel's share enters; what rises above the channel's
+        // depth spills back over the whole cell.
+        chIn = s->hn * chArea;
+        volume += chIn;
+        s->hn -= s->hn * (ch.w / dx);
+        const float full = ch.depth * chArea;
+        if (volume > full) {
+            const float spill = volume - full;
+            volume = full;
+            s->hn += spill / cellArea;
+            chIn -= spill;
+        }
+        chn = fmax(0.0f, volume / chArea);
+        if (!(chn > WATER_DRY_DEPTH)) {
+            chu = 0.0f;
+        }
+        s->speed = fmax(s->speed, chu + sqrt(WATER_G * chn));
+        if (!(s->hn > WATER_DRY_DEPTH)) {
+            s->un = 0.0f;
+            s->vn = 0.0f;
+        }
+    }
+
+    channel_step out;
+    out.h = chn;
+    out.u = chu;
+    out.sent = chSent;
+    out.received = chReceived;
+    out.in = chIn;
+    out.outlet = chOutlet;
+    return out;
+}
+
+// The required time step of a cell whose fastest wave moves at `speed`, at most `cap`.
+inline float phase_required_step(float speed, float dx, float cap)
+{
+    return speed > 0.0f ? fmin(cap, WATER_COURANT * dx / speed) : cap;
+}
+
+// Two-phase (solid + fluid) shallow flow, shared by the grid and the particle solids kernels.
+// The solid phase is a volume per cell area hs with its own velocity. It moves as a shallow layer
+// whose earth pressure is hydrostatic with the buoyancy-reduced weight g(1 - s*rho_f/rho_s), s the
+// submerged share min(1, h/hs). Both phases lie on the same bed. On a face whose bed rises dz over
+// dx, the layer's weight is taken normal to the bed, g * cos^2 of the face's slope, so that a block
+// on an incline is driven by g sin(beta) along it; its basal Coulomb friction uses the same
+// normal weight. The phases exchange momentum by a drag proportional to their relative velocity.
+
+#define FLUID_DENSITY 1000.0f
+// The water viscosity (Pa s) of settling velocities.
+#define FLUID_VISCOSITY 1e-3f
+// A density (kg/m3) that is not a positive number stands for this one.
+#define SOLID_DEFAULT_DENSITY 2650.0f
+// Friction angles (rad) are kept below this, so that a map in degrees stays finite.
+#define SOLID_MAX_FRICTION_ANGLE 1.4f
+// The least share of the weight that buoyancy leaves (solids lighter than water still sink slowly).
+#define SOLID_MIN_BUOYANCY 0.05f
+
+inline float solid_density(float rho) { return isfinite(rho) && rho > 0.0f ? rho : SOLID_DEFAULT_DENSITY; }
+
+// tan of a friction angle (rad), clamped into [0, SOLID_MAX_FRICTION_ANGLE]; 0 for a non-number.
+inline float solid_friction_tan(float angle)
+{
+    return tan(clamp(finite_or_zero(angle), 0.0f, SOLID_MAX_FRICTION_ANGLE));
+}
+
+// The share of the solids' weight left by buoyancy: 1 - s * rho_f / rho_s with s = min(1, h / hs).
+inline float solid_buoyancy(float hs, float h, float rho_s)
+{
+    const float s = hs > 0.0f ? fmin(1.0f, fmax(0.0f, h) / hs) : 1.0f;
+    return clamp(1.0f - s * FLUID_DENSITY / solid_density(rho_s), SOLID_MIN_BUOYANCY, 1.0f);
+}
+
+// Stokes settling velocity (m/s) of a grain of diameter d (m) and density rho_s in water.
+inline float stokes_settling_velocity(float d, float rho_s)
+{
+    return fmax(0.0f, solid_density(rho_s) - FLUID_DENSITY) * WATER_G * d * d / (18.0f * FLUID_VISCOSITY);
+}
+
+// Terminal velocity of a grain: Stokes for fine grains, Newton's drag (Cd 0.44) for coarse ones,
+// whichever is smaller.
+inline float terminal_velocity(float d, float rho_s)
+{
+    const float rel = fmax(0.0f, solid_density(rho_s) / FLUID_DENSITY - 1.0f);
+    const float newton = sqrt(4.0f / 3.0f * rel * WATER_G * d / 0.44f);
+    return fmin(stokes_settling_velocity(d, rho_s), newton);
+}
+
+// The drag between the phases per unit area and relative velocity (kg/m2/s): the generalized drag
+// of Pudasaini (2012), C = as af (rho_s - rho_f) g / (U_T af^(M-1)) with J = 1 and the hindered
+// settling exponent M = 2.4 (Richardson-Zaki), times the flow depth hs + h and `mult`. as and af
+// are the solid and fluid fractions, U_T the terminal velocity of grains of size d.
+inline float two_phase_drag(float hs, float h, float rho_s, float d, float mult)
+{
+    const float total = hs + h;
+    if (!(hs > 0.0f) || !(h > 0.0f)) {
+        return 0.0f;
+    }
+    const float as = hs / total, af = h / total;
+    const float size = isfinite(d) && d > 0.0f ? d : 0.1f;
+    const float ut = fmax(1e-6f, terminal_velocity(size, rho_s));
+    const float c = as * af * fmax(0.0f, solid_density(rho_s) - FLUID_DENSITY) * WATER_G / (ut * pow(af, 1.4f));
+    return fmax(0.0f, finite_or_zero(mult)) * c * total;
+}
+
+// Drag over dt, solved exactly for the pair of velocities: the relative velocity decays by
+// exp(-K dt (1/ms + 1/mf)) and the momentum ms us + mf uf is kept. ms, mf are the phases' masses
+// per unit area.
+inline void two_phase_drag_exchange(float K, float ms, float mf, float dt, float *us, float *vs, float *uf, float *vf)
+{
+    if (!(K > 0.0f) || !(ms > 0.0f) || !(mf > 0.0f)) {
+        return;
+    }
+    const float decay = exp(-K * dt * (1.0f / ms + 1.0f / mf));
+    const float m = ms + mf;
+    const float cu = (ms * *us + mf * *uf) / m, cv = (ms * *vs + mf * *vf) / m;
+    const float ru = (*us - *uf) * decay, rv = (*vs - *vf) * decay;
+    *us = cu + ru * mf / m;
+    *uf = cu - ru * ms / m;
+    *vs = cv + rv * mf / m;
+    *vf = cv - rv * ms / m;
+}
+
+// Basal Coulomb friction over dt: the speed falls by `decel` * dt and stops, and stays stopped,
+// where the friction exceeds what drives it (the velocity after the driving is in u, v).
+inline void coulomb_friction(float decel, float dt, float *u, float *v)
+{
+    const float s = sqrt(*u * *u + *v * *v);
+    const float drop = fmax(0.0f, decel) * dt;
+    if (!(s > drop)) {
+        *u = 0.0f;
+        *v = 0.0f;
+        return;
+    }
+    const float f = (s - drop) / s;
+    *u *= f;
+    *v *= f;
+}
+
+// The solid state of a cell: volume per area, velocity, bed, and the fluid depth and solid density
+// that set its buoyancy.
+typedef struct
+{
+    float h, u, v, z, b;
+} solid_cell;
+
+inline solid_cell solid_load(FIELD_IN(dem), FIELD_IN(HS), FIELD_IN(VSX), FIELD_IN(VSY), FIELD_IN(H),
+                             FIELD_IN(density), int cols, int rows, int c, int r)
+{
+    const water_cell w = water_load(dem, HS, VSX, VSY, cols, rows, c, r);
+    solid_cell s;
+    s.h = w.h;
+    s.u = w.u;
+    s.v = w.v;
+    s.z = w.z;
+    s.b = solid_buoyancy(w.h, fmax(0.0f, finite_or_zero(FIELD_READ(H, c, r))), FIELD_READ(density, c, r));
+    return s;
+}
+
+// The water flux with the gravity g of a layer: with velocities scaled by sqrt(WATER_G / g) the
+// water solver gives the layer's mass flux times sqrt(WATER_G / g) and momentum flux times
+// WATER_G / g, so one solver serves both phases.
+inline water_face layer_flux(float hL, float unL, float utL, float zL, float hR, float unR, float utR, float zR,
+                             float g)
+{
+    const float up = sqrt(WATER_G / g);
+    water_face f = water_flux(hL, unL * up, utL, zL, hR, unR * up, utR, zR);
+    const float down = 1.0f / up;
+    f.fh *= down;
+    f.ft *= down;
+    f.fm *= down * down;
+    f.speed *= down;
+    return f;
+}
+
+// The gravity normal to the bed of a face between two solid states.
+inline float solid_face_gravity(solid_cell L, solid_cell R, float dx)
+{
+    const float dz = R.z - L.z;
+    const float cos2 = dx * dx / (dx * dx + dz * dz);
+    return WATER_G * 0.5f * (L.b + R.b) * cos2;
+}
+
+// The solid layer's four faces (west, east, north, south, as water_cell_faces) and their gravity.
+inline water_faces solid_cell_faces(FIELD_IN(dem), FIELD_IN(HS), FIELD_IN(VSX), FIELD_IN(VSY), FIELD_IN(H),
+                                    FIELD_IN(density), int cols, int rows, int c, int r, float dx, float *g)
+{
+    water_faces out;
+    const solid_cell w = solid_load(dem, HS, VSX, VSY, H, density, cols, rows, c, r);
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    for (int k = 0; k < 4; k++) {
+        const int nc = c + dc[k], nr = r + dr[k];
+        const bool x = k < 2;
+        const bool right = (k & 1) == 1;
+        solid_cell n = w;
+        out.open[k] = !water_valid(dem, cols, rows, nc, nr);
+        if (out.open[k]) {
+            // The ghost of an open face: the cell's own state, walled for inward velocity.
+            const float un = x ? w.u : w.v;
+            const bool inward = right ? un < 0.0f : un > 0.0f;
+            if (inward) {
+                n.u = x ? -w.u : w.u;
+                n.v = x ? w.v : -w.v;
+            }
+        } else {
+            n = solid_load(dem, HS, VSX, VSY, H, density, cols, rows, nc, nr);
+        }
+        const solid_cell L = right ? w : n;
+        const solid_cell R = right ? n : w;
+        g[k] = solid_face_gravity(L, R, dx);
+        out.f[k] = x ? layer_flux(L.h, L.u, L.v, L.z, R.h, R.u, R.v, R.z, g[k])
+                     : layer_flux(L.h, L.v, L.u, L.z, R.h, R.v, R.u, R.z, g[k]);
+        // Solids at rest on both sides held by friction carry no mass: the solver's diffusion would
+        // let a resting layer creep downhill. The pressure still acts and sets them moving.
+        if (L.u == 0.0f && L.v == 0.0f && R.u == 0.0f && R.v == 0.0f) {
+            out.f[k].fh = 0.0f;
+            out.f[k].ft = 0.0f;
+        }
+    }
+    return out;
+}
+
+// A cell's bed gradient (dz/dx along columns, dz/dy along rows) by central differences, one-sided
+// where a neighbour lies outside the domain.
+inline float2 bed_gradient(FIELD_IN(dem), int cols, int rows, int c, int r, float dx)
+{
+    const float z = FIELD_READ(dem, c, r);
+    float g[2];
+    for (int axis = 0; axis < 2; axis++) {
+        const int ac = axis == 0 ? 1 : 0, ar = axis == 0 ? 0 : 1;
+        const bool lo = water_valid(dem, cols, rows, c - ac, r - ar);
+        const bool hi = water_valid(dem, cols, rows, c + ac, r + ar);
+        const float zl = lo ? FIELD_READ(dem, c - ac, r - ar) : z;
+        const float zh = hi ? FIELD_READ(dem, c + ac, r + ar) : z;
+        const int n = (lo ? 1 : 0) + (hi ? 1 : 0);
+        g[axis] = n > 0 ? (zh - zl) / ((float)n * dx) : 0.0f;
+    }
+    return (float2)(g[0], g[1]);
+}
+
+// The cosine squared of a cell's bed slope.
+inline float bed_cos2(FIELD_IN(dem), int cols, int rows, int c, int r, float dx)
+{
+    const float2 s = bed_gradient(dem, cols, rows, c, r, dx);
+    return 1.0f / (1.0f + s.x * s.x + s.y * s.y);
+}
+
+// One sub-step of the solid layer of a cell: fluxes (as water_step; infil 0), Coulomb friction
+// with the friction angle `ifa`, and the fluid depth `hf` after the fluid's sub-step for the
+// buoyancy of the friction. The drag is applied by the caller, once both phases are known.
+inline water_step solid_cell_step(FIELD_IN(dem), FIELD_IN(HS), FIELD_IN(VSX), FIELD_IN(VSY), FIELD_IN(H),
+                                  FIELD_IN(density), FIELD_IN(ifa), int cols, int rows, int c, int r, float dx, float dt,
+                                  float hf)
+{
+    water_step s;
+    float g[4], share[4], ng[4];
+    const solid_cell w = solid_load(dem, HS, VSX, VSY, H, density, cols, rows, c, r);
+    const water_faces own = solid_cell_faces(dem, HS, VSX, VSY, H, density, cols, rows, c, r, dx, g);
+    const float ownShare = water_donor_share(own, w.h, dx, dt);
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    for (int i = 0; i < 4; i++) {
+        share[i] = 1.0f;
+        if (face_from_own(own.f[i], i)) {
+            share[i] = ownShare;
+        } else if (!own.open[i] && own.f[i].fh != 0.0f) {
+            const int nc = c + dc[i], nr = r + dr[i];
+            const water_faces nf = solid_cell_faces(dem, HS, VSX, VSY, H, density, cols, rows, nc, nr, dx, ng);
+            const float nh = fmax(0.0f, finite_or_zero(FIELD_READ(HS, nc, nr)));
+            share[i] = water_donor_share(nf, nh, dx, dt);
+        }
+    }
+    phase_apply_fluxes(own, g, share, w.h, w.h * w.u, w.h * w.v, dt / dx, &s);
+    s.infil = 0.0f;
+    s.un = 0.0f;
+    s.vn = 0.0f;
+    const float rho = FIELD_READ(density, c, r);
+    if (s.hn > WATER_DRY_DEPTH) {
+        s.un = s.qx / s.hn;
+        s.vn = s.qy / s.hn;
+        const float gn = WATER_G * solid_buoyancy(s.hn, hf, rho) * bed_cos2(dem, cols, rows, c, r, dx);
+        coulomb_friction(gn * solid_friction_tan(FIELD_READ(ifa, c, r)), dt, &s.un, &s.vn);
+        phase_cap_speed(&s.un, &s.vn, dx, dt);
+    }
+    const float gc = WATER_G * solid_buoyancy(s.hn, hf, rho);
+    s.speed = fmax(s.speed, fmax(fabs(s.un), fabs(s.vn)) + sqrt(gc * s.hn));
+    return s;
 }
 
 // Particles: material points of the solid phase. Positions are in m from the grid's top-left

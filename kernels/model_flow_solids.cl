@@ -1,5 +1,7 @@
-// The bodies pass the state through and compute no process yet: each first kernel copies
-// every read field into its written partner, each second kernel copies the pairs back.
+// Two-phase flow of solids and water: `flowsolid` computes the sub-step's new state of both phases
+// into the second halves of the pairs (the fluid exactly as `flow`, the solid layer with earth
+// pressure, Coulomb friction and drag from the shared two-phase functions, the solid properties
+// carried with the solid mass); `flowsolid2` copies the new state back and keeps the maxima.
 
 #include "model_fields.h"
 
@@ -71,25 +73,97 @@ __kernel void flowsolid(int cols,
     if (!cell_of_work_item(T_LOCR, T_LOCC, cols, rows, &c, &r)) {
         return;
     }
-    FIELD_WRITE(T_HN, c, r, FIELD_READ(T_H, c, r));
-    FIELD_WRITE(T_VXN, c, r, FIELD_READ(T_VX, c, r));
-    FIELD_WRITE(T_VYN, c, r, FIELD_READ(T_VY, c, r));
-    FIELD_WRITE(T_HSN, c, r, FIELD_READ(T_HS, c, r));
-    FIELD_WRITE(T_VSXN, c, r, FIELD_READ(T_VSX, c, r));
-    FIELD_WRITE(T_VSYN, c, r, FIELD_READ(T_VSY, c, r));
-    FIELD_WRITE(T_SIfaN, c, r, FIELD_READ(T_SIfa, c, r));
-    FIELD_WRITE(T_SRockSizeN, c, r, FIELD_READ(T_SRockSize, c, r));
-    FIELD_WRITE(T_SDensityN, c, r, FIELD_READ(T_SDensity, c, r));
-    FIELD_WRITE(T_F_INFILACT, c, r, FIELD_READ(T_F_INFILFLOWCUM, c, r));
-    FIELD_WRITE(T_CHHN, c, r, FIELD_READ(T_CHH, c, r));
-    FIELD_WRITE(T_CHVXN, c, r, FIELD_READ(T_CHVX, c, r));
-    FIELD_WRITE(T_CHHSN, c, r, FIELD_READ(T_CHHS, c, r));
-    FIELD_WRITE(T_CHVSN, c, r, FIELD_READ(T_CHVS, c, r));
+    water_step f = water_cell_step(T_DEM, T_H, T_VX, T_VY, T_F_INFILPOT, T_F_INFILFLOWCUM, T_N, cols, rows, c, r, dx,
+                                   dt, dt_step, rain);
+    const channel_step ch = water_channel_step(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, T_N, cols, rows,
+                                               c, r, dx, dt, &f);
+    water_step s = solid_cell_step(T_DEM, T_HS, T_VSX, T_VSY, T_H, T_SDensity, T_SIfa, cols, rows, c, r, dx, dt, f.hn);
+
+    // Solid properties carried with the solid mass: what stays keeps the cell's own, what comes in
+    // brings its donor's.
+    const float hs0 = fmax(0.0f, finite_or_zero(FIELD_READ(T_HS, c, r)));
+    const float k = dt / dx;
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    const float own[3] = {FIELD_READ(T_SIfa, c, r), FIELD_READ(T_SRockSize, c, r), FIELD_READ(T_SDensity, c, r)};
+    float kept = hs0, inflow = 0.0f, sum[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 4; i++) {
+        const bool right = (i & 1) == 1;
+        const float out = (right ? s.fh[i] : -s.fh[i]) * k;
+        if (out > 0.0f) {
+            kept -= out;
+        } else if (out < 0.0f && water_valid(T_DEM, cols, rows, c + dc[i], r + dr[i])) {
+            const int nc = c + dc[i], nr = r + dr[i];
+            inflow -= out;
+            sum[0] -= out * finite_or_zero(FIELD_READ(T_SIfa, nc, nr));
+            sum[1] -= out * finite_or_zero(FIELD_READ(T_SRockSize, nc, nr));
+            sum[2] -= out * solid_density(FIELD_READ(T_SDensity, nc, nr));
+        }
+    }
+    kept = fmax(0.0f, kept);
+    float props[3];
+    for (int j = 0; j < 3; j++) {
+        const float mine = j == 2 && kept > 0.0f ? solid_density(own[j]) : finite_or_zero(own[j]);
+        props[j] = kept + inflow > 0.0f ? (mine * kept + sum[j]) / (kept + inflow) : mine;
+    }
+
+    // Drag between the phases, once both have moved.
+    if (s.hn > WATER_DRY_DEPTH && f.hn > WATER_DRY_DEPTH) {
+        const float K = two_phase_drag(s.hn, f.hn, props[2], props[1], drag_mult);
+        two_phase_drag_exchange(K, props[2] * s.hn, FLUID_DENSITY * f.hn, dt, &s.un, &s.vn, &f.un, &f.vn);
+    }
+
+    FIELD_WRITE(T_HN, c, r, f.hn);
+    FIELD_WRITE(T_VXN, c, r, f.un);
+    FIELD_WRITE(T_VYN, c, r, f.vn);
+    FIELD_WRITE(T_F_INFILACT, c, r, finite_or_zero(FIELD_READ(T_F_INFILFLOWCUM, c, r)) + f.infil);
+    FIELD_WRITE(T_HSN, c, r, s.hn);
+    FIELD_WRITE(T_VSXN, c, r, s.un);
+    FIELD_WRITE(T_VSYN, c, r, s.vn);
+    FIELD_WRITE(T_SIfaN, c, r, props[0]);
+    FIELD_WRITE(T_SRockSizeN, c, r, props[1]);
+    FIELD_WRITE(T_SDensityN, c, r, props[2]);
+    FIELD_WRITE(T_CHHN, c, r, ch.h);
+    FIELD_WRITE(T_CHVXN, c, r, ch.u);
+    // Channel solids are kept where they are.
+    FIELD_WRITE(T_CHHSN, c, r, finite_or_zero(FIELD_READ(T_CHHS, c, r)));
+    FIELD_WRITE(T_CHVSN, c, r, finite_or_zero(FIELD_READ(T_CHVS, c, r)));
     FIELD_WRITE(T_CHSIfaN, c, r, FIELD_READ(T_CHSIfa, c, r));
     FIELD_WRITE(T_CHSRockSizeN, c, r, FIELD_READ(T_CHSRockSize, c, r));
     FIELD_WRITE(T_CHSDensityN, c, r, FIELD_READ(T_CHSDensity, c, r));
-    FIELD_WRITE(T_QFOUTN, c, r, FIELD_READ(T_QFOUT, c, r));
-    FIELD_WRITE(T_QSOUTN, c, r, FIELD_READ(T_QSOUT, c, r));
+
+    const float face = dt * dx;
+    FIELD_WRITE(T_QFOUTN, c, r, finite_or_zero(FIELD_READ(T_QFOUT, c, r)) + f.outflow * face + ch.outlet);
+    FIELD_WRITE(T_QSOUTN, c, r, finite_or_zero(FIELD_READ(T_QSOUT, c, r)) + s.outflow * face);
+    FIELD_WRITE(T_QFX1, c, r, -f.fh[0] * face);
+    FIELD_WRITE(T_QFX2, c, r, f.fh[1] * face);
+    FIELD_WRITE(T_QFY1, c, r, -f.fh[2] * face);
+    FIELD_WRITE(T_QFY2, c, r, f.fh[3] * face);
+    FIELD_WRITE(T_QFCHX1, c, r, ch.sent);
+    FIELD_WRITE(T_QFCHX2, c, r, ch.received);
+    FIELD_WRITE(T_QFCHIN, c, r, ch.in);
+    FIELD_WRITE(T_DTREQ, c, r, phase_required_step(fmax(f.speed, s.speed), dx, dt_step));
+
+    float ui = 0.0f;
+    bool show = true;
+    switch (ui_map) {
+    case 0: ui = 0.0f; break;
+    case 1: ui = f.hn; break;
+    case 5: ui = ch.h; break;
+    case 8: ui = s.hn; break;
+    case 10: ui = sqrt(s.un * s.un + s.vn * s.vn); break;
+    case 12: ui = finite_or_zero(FIELD_READ(T_CHHS, c, r)); break;
+    case 13: ui = fabs(finite_or_zero(FIELD_READ(T_CHVS, c, r))); break;
+    case 14: ui = sqrt(f.un * f.un + f.vn * f.vn); break;
+    case 15: ui = ch.u; break;
+    case 17: ui = props[0]; break;
+    case 18: ui = props[1]; break;
+    case 19: ui = props[2]; break;
+    default: show = false; break;
+    }
+    if (show) {
+        FIELD_WRITE(T_UI, c, r, ui);
+    }
 }
 
 __kernel void flowsolid2(int cols,
@@ -163,8 +237,11 @@ __kernel void flowsolid2(int cols,
     FIELD_WRITE(T_CHSIfa, c, r, FIELD_READ(T_CHSIfaN, c, r));
     FIELD_WRITE(T_CHSRockSize, c, r, FIELD_READ(T_CHSRockSizeN, c, r));
     FIELD_WRITE(T_CHSDensity, c, r, FIELD_READ(T_CHSDensityN, c, r));
-    FIELD_WRITE(T_HFMaxN, c, r, FIELD_READ(T_HFMax, c, r));
-    FIELD_WRITE(T_VFMaxN, c, r, FIELD_READ(T_VFMax, c, r));
-    FIELD_WRITE(T_HSMaxN, c, r, FIELD_READ(T_HSMax, c, r));
-    FIELD_WRITE(T_VSMaxN, c, r, FIELD_READ(T_VSMax, c, r));
+    const float h = FIELD_READ(T_HN, c, r), hs = FIELD_READ(T_HSN, c, r);
+    const float u = FIELD_READ(T_VXN, c, r), v = FIELD_READ(T_VYN, c, r);
+    const float us = FIELD_READ(T_VSXN, c, r), vs = FIELD_READ(T_VSYN, c, r);
+    FIELD_WRITE(T_HFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_HFMax, c, r)), h));
+    FIELD_WRITE(T_VFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_VFMax, c, r)), sqrt(u * u + v * v)));
+    FIELD_WRITE(T_HSMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_HSMax, c, r)), hs));
+    FIELD_WRITE(T_VSMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_VSMax, c, r)), sqrt(us * us + vs * vs)));
 }

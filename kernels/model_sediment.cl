@@ -1,7 +1,94 @@
-// The bodies pass the state through and compute no process yet: each first kernel copies
-// every read field into its written partner, each second kernel copies the pairs back.
+// The erosion block between a flow family's two kernels: `sediment` carries suspended sediment
+// with the water fluxes the flow kernel recorded, detaches and deposits it against the transport
+// capacity (water erosion), and lets solid flows entrain the loose surface layer; `sediment2`
+// copies the new state back.
 
 #include "model_fields.h"
+
+// Below this water depth (m) all suspended sediment deposits.
+#define SEDIMENT_MIN_DEPTH 1e-4f
+#define SEDIMENT_GRAIN_DENSITY 2650.0f
+// The critical unit stream power (cm/s) of Govers' relation.
+#define SEDIMENT_CRITICAL_STREAM_POWER 0.4f
+// The transport capacity stays below this concentration (kg/m3), a volume fraction of 0.32.
+#define SEDIMENT_MAX_CONCENTRATION 848.0f
+// Takahashi's bed concentration and erosion coefficient.
+#define ENTRAINMENT_BED_CONCENTRATION 0.65f
+#define ENTRAINMENT_COEFFICIENT 0.0007f
+
+// Govers (1990): the volumetric concentration c (omega - omega_cr)^eta of unit stream power omega
+// = 100 S V (cm/s), with c = ((D50 + 5) / 0.32)^-0.6 and eta = ((D50 + 5) / 300)^0.25, D50 in um,
+// as a mass concentration (kg/m3) of grains of 2650 kg/m3.
+inline float govers_transport_capacity(float slope, float speed, float d50)
+{
+    const float omega = 100.0f * slope * speed;
+    if (!(omega > SEDIMENT_CRITICAL_STREAM_POWER) || !(d50 > 0.0f)) {
+        return 0.0f;
+    }
+    const float cg = pow((d50 + 5.0f) / 0.32f, -0.6f);
+    const float eta = pow((d50 + 5.0f) / 300.0f, 0.25f);
+    return fmin(SEDIMENT_MAX_CONCENTRATION,
+                SEDIMENT_GRAIN_DENSITY * cg * pow(omega - SEDIMENT_CRITICAL_STREAM_POWER, eta));
+}
+
+// The erosion velocity (m/s) of the loose layer under a solid flow, Takahashi (1991):
+// i = delta (Cinf - C) / (C* - Cinf) q / d, with the equilibrium concentration
+// Cinf = rho_f tan(theta) / ((rho_m - rho_f)(tan(phi_m) - tan(theta))) of the bed slope, the flow's
+// solid concentration C = hs / (hs + h), its discharge q = (hs + h) |v| and the layer's grain
+// size d. None where the flow is saturated (C >= Cinf).
+inline float takahashi_entrainment_rate(float hs, float h, float speed, float slope, float ifa, float rho_m,
+                                        float d)
+{
+    const float tanphi = solid_friction_tan(ifa);
+    const float cmax = 0.9f * ENTRAINMENT_BED_CONCENTRATION;
+    float cinf = cmax;
+    if (slope < tanphi && rho_m > FLUID_DENSITY) {
+        cinf = fmin(cmax, FLUID_DENSITY * slope / ((rho_m - FLUID_DENSITY) * (tanphi - slope)));
+    }
+    const float conc = hs / (hs + fmax(0.0f, h));
+    if (!(conc < cinf) || !(speed > 0.0f)) {
+        return 0.0f;
+    }
+    const float size = isfinite(d) && d > 1e-4f ? d : 1e-4f;
+    return ENTRAINMENT_COEFFICIENT * (cinf - conc) / (ENTRAINMENT_BED_CONCENTRATION - cinf) * (hs + h) * speed / size;
+}
+
+// A cell's water face volumes of the sub-step (positive out of the cell), whether each face is
+// open, what the outflow takes, and the concentration (kg/m3) at which it takes it: the sediment
+// over the water the cell held before the sub-step's flow, so that no more leaves than it holds.
+typedef struct
+{
+    float q[4];
+    bool open[4];
+    float leaving, conc;
+} sediment_faces;
+
+inline sediment_faces sediment_cell_faces(FIELD_IN(dem), FIELD_IN(qx1), FIELD_IN(qx2), FIELD_IN(qy1),
+                                          FIELD_IN(qy2), FIELD_IN(H), FIELD_IN(SED), int cols, int rows, int c, int r,
+                                          float dx)
+{
+    sediment_faces f;
+    f.q[0] = finite_or_zero(FIELD_READ(qx1, c, r));
+    f.q[1] = finite_or_zero(FIELD_READ(qx2, c, r));
+    f.q[2] = finite_or_zero(FIELD_READ(qy1, c, r));
+    f.q[3] = finite_or_zero(FIELD_READ(qy2, c, r));
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    float vout = 0.0f, vin = 0.0f;
+    for (int k = 0; k < 4; k++) {
+        f.open[k] = !water_valid(dem, cols, rows, c + dc[k], r + dr[k]);
+        vout += fmax(0.0f, f.q[k]);
+        vin += f.open[k] ? 0.0f : fmax(0.0f, -f.q[k]);
+    }
+    const float area = dx * dx;
+    const float mass = fmax(0.0f, finite_or_zero(FIELD_READ(SED, c, r))) * area;
+    // The water before the sub-step's exchange, never less than what left.
+    const float water = fmax(vout, fmax(0.0f, finite_or_zero(FIELD_READ(H, c, r))) * area + vout - vin);
+    f.conc = water > 0.0f ? mass / water : 0.0f;
+    f.leaving = vout * f.conc;
+    return f;
+}
+
 
 __kernel void sediment(int cols,
                        int rows,
@@ -97,32 +184,117 @@ __kernel void sediment(int cols,
     if (!cell_of_work_item(T_LOCR, T_LOCC, cols, rows, &c, &r)) {
         return;
     }
+    const float h = fmax(0.0f, finite_or_zero(FIELD_READ(T_H, c, r)));
+    const float u = finite_or_zero(FIELD_READ(T_VX, c, r)), v = finite_or_zero(FIELD_READ(T_VY, c, r));
+    const float2 grad = bed_gradient(T_DEM, cols, rows, c, r, dx);
+    const float slope = sqrt(grad.x * grad.x + grad.y * grad.y);
+
+    float sed = fmax(0.0f, finite_or_zero(FIELD_READ(T_SED, c, r)));
+    float det = 0.0f, dep = 0.0f, out = finite_or_zero(FIELD_READ(T_QSEDOUT, c, r));
+    if (erosion_on == 1) {
+        // Transport with the sub-step's face volumes, at the donor's concentration.
+        const sediment_faces own = sediment_cell_faces(T_DEM, T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_H, T_SED, cols,
+                                                       rows, c, r, dx);
+        const int dc[4] = {-1, 1, 0, 0};
+        const int dr[4] = {0, 0, -1, 1};
+        const float area = dx * dx;
+        float mass = sed * area - own.leaving;
+        for (int k = 0; k < 4; k++) {
+            const float q = own.q[k];
+            if (q > 0.0f && own.open[k]) {
+                out += q * own.conc;
+            } else if (q < 0.0f && !own.open[k]) {
+                const sediment_faces n = sediment_cell_faces(T_DEM, T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_H, T_SED, cols,
+                                                             rows, c + dc[k], r + dr[k], dx);
+                mass -= q * n.conc;
+            }
+        }
+        sed = fmax(0.0f, mass / area);
+
+        // Exchange with the soil towards the transport capacity.
+        const float d50 = finite_or_zero(FIELD_READ(T_D50, c, r));
+        if (h < SEDIMENT_MIN_DEPTH) {
+            dep = sed;
+        } else {
+            const float tc = govers_transport_capacity(slope, sqrt(u * u + v * v), d50);
+            const float vs = stokes_settling_velocity(fmax(0.0f, d50) * 1e-6f, SEDIMENT_GRAIN_DENSITY);
+            const float conc = sed / h;
+            if (tc > conc) {
+                const float y = 1.0f / (0.89f + 0.56f * fmax(0.0f, finite_or_zero(FIELD_READ(T_COH, c, r))));
+                const float cover = clamp(finite_or_zero(FIELD_READ(T_HARDCOVER, c, r)), 0.0f, 1.0f);
+                det = (tc - conc) * (1.0f - exp(-y * vs * dt / h)) * h * (1.0f - cover);
+            } else {
+                dep = fmin(sed, (conc - tc) * (1.0f - exp(-vs * dt / h)) * h);
+            }
+        }
+        sed = fmax(0.0f, sed + det - dep);
+    }
+    const float dettot = finite_or_zero(FIELD_READ(T_DETTOT, c, r)) + det;
+    const float deptot = finite_or_zero(FIELD_READ(T_DEPTOT, c, r)) + dep;
+    FIELD_WRITE(T_SEDN, c, r, sed);
+    FIELD_WRITE(T_DETTOTN, c, r, dettot);
+    FIELD_WRITE(T_DEPTOTN, c, r, deptot);
+    FIELD_WRITE(T_QSEDOUTN, c, r, out);
+    FIELD_WRITE(T_CHSEDN, c, r, finite_or_zero(FIELD_READ(T_CHSED, c, r)));
+
+    // Entrainment of the loose layer by solid flows.
+    const float md = fmax(0.0f, finite_or_zero(FIELD_READ(T_MD, c, r)));
+    const float hs = fmax(0.0f, finite_or_zero(FIELD_READ(T_HS, c, r)));
+    float us = finite_or_zero(FIELD_READ(T_VSX, c, r)), vs = finite_or_zero(FIELD_READ(T_VSY, c, r));
+    float props[3] = {FIELD_READ(T_SIfa, c, r), FIELD_READ(T_SRockSize, c, r), FIELD_READ(T_SDensity, c, r)};
+    float e = 0.0f;
+    if (solids_on_grid == 1 && md > 0.0f && hs > WATER_DRY_DEPTH) {
+        const float layer[3] = {finite_or_zero(FIELD_READ(T_MIFA, c, r)),
+                                finite_or_zero(FIELD_READ(T_MROCKSIZE, c, r)),
+                                solid_density(FIELD_READ(T_MDENSITY, c, r))};
+        const float rate = takahashi_entrainment_rate(hs, h, sqrt(us * us + vs * vs), slope, layer[0], layer[2],
+                                                      layer[1]);
+        e = fmin(md, rate * dt);
+        if (e > 0.0f) {
+            const float total = hs + e;
+            props[2] = solid_density(props[2]);
+            for (int j = 0; j < 3; j++) {
+                props[j] = (finite_or_zero(props[j]) * hs + layer[j] * e) / total;
+            }
+            us *= hs / total;
+            vs *= hs / total;
+        }
+    }
+    FIELD_WRITE(T_HSN, c, r, hs + e);
+    FIELD_WRITE(T_VSXN, c, r, us);
+    FIELD_WRITE(T_VSYN, c, r, vs);
+    FIELD_WRITE(T_SIfaN, c, r, props[0]);
+    FIELD_WRITE(T_SRockSizeN, c, r, props[1]);
+    FIELD_WRITE(T_SDensityN, c, r, props[2]);
+    FIELD_WRITE(T_MDN, c, r, md - e);
+    FIELD_WRITE(T_DEMN, c, r, FIELD_READ(T_DEM, c, r) - e);
+    FIELD_WRITE(T_ENTRAINMENT, c, r, e);
+    FIELD_WRITE(T_ENTRAINMENTTOTN, c, r, finite_or_zero(FIELD_READ(T_ENTRAINMENTTOT, c, r)) + e);
+    FIELD_WRITE(T_ENTRAINMENTCH, c, r, 0.0f);
+
+    // What this block does not change.
     FIELD_WRITE(T_GW_WFN, c, r, FIELD_READ(T_INFIL, c, r));
     FIELD_WRITE(T_GW_USN, c, r, FIELD_READ(T_GW_US, c, r));
     FIELD_WRITE(T_GW_SN, c, r, FIELD_READ(T_GW_S, c, r));
-    FIELD_WRITE(T_SEDN, c, r, FIELD_READ(T_SED, c, r));
-    FIELD_WRITE(T_CHSEDN, c, r, FIELD_READ(T_CHSED, c, r));
-    FIELD_WRITE(T_DETTOTN, c, r, FIELD_READ(T_DETTOT, c, r));
-    FIELD_WRITE(T_DEPTOTN, c, r, FIELD_READ(T_DEPTOT, c, r));
     FIELD_WRITE(T_SDN, c, r, FIELD_READ(T_SD, c, r));
-    FIELD_WRITE(T_MDN, c, r, FIELD_READ(T_MD, c, r));
-    FIELD_WRITE(T_ENTRAINMENTTOTN, c, r, FIELD_READ(T_ENTRAINMENTTOT, c, r));
-    FIELD_WRITE(T_DEMN, c, r, FIELD_READ(T_DEM, c, r));
-    FIELD_WRITE(T_QSEDOUTN, c, r, FIELD_READ(T_QSEDOUT, c, r));
-    FIELD_WRITE(T_HSN, c, r, FIELD_READ(T_HS, c, r));
-    FIELD_WRITE(T_VSXN, c, r, FIELD_READ(T_VSX, c, r));
-    FIELD_WRITE(T_VSYN, c, r, FIELD_READ(T_VSY, c, r));
-    FIELD_WRITE(T_SIfaN, c, r, FIELD_READ(T_SIfa, c, r));
-    FIELD_WRITE(T_SRockSizeN, c, r, FIELD_READ(T_SRockSize, c, r));
-    FIELD_WRITE(T_SDensityN, c, r, FIELD_READ(T_SDensity, c, r));
+    FIELD_WRITE(T_HN, c, r, FIELD_READ(T_H, c, r));
+    FIELD_WRITE(T_VXN, c, r, FIELD_READ(T_VX, c, r));
+    FIELD_WRITE(T_VYN, c, r, FIELD_READ(T_VY, c, r));
     FIELD_WRITE(T_CHHSN, c, r, FIELD_READ(T_CHHS, c, r));
     FIELD_WRITE(T_CHVSN, c, r, FIELD_READ(T_CHVS, c, r));
     FIELD_WRITE(T_CHSIfaN, c, r, FIELD_READ(T_CHSIfa, c, r));
     FIELD_WRITE(T_CHSRockSizeN, c, r, FIELD_READ(T_CHSRockSize, c, r));
     FIELD_WRITE(T_CHSDensityN, c, r, FIELD_READ(T_CHSDensity, c, r));
-    FIELD_WRITE(T_HN, c, r, FIELD_READ(T_H, c, r));
-    FIELD_WRITE(T_VXN, c, r, FIELD_READ(T_VX, c, r));
-    FIELD_WRITE(T_VYN, c, r, FIELD_READ(T_VY, c, r));
+
+    if (ui_map == 25) {
+        FIELD_WRITE(T_UI, c, r, dettot - deptot);
+    } else if (ui_map == 26) {
+        FIELD_WRITE(T_UI, c, r, h < SEDIMENT_MIN_DEPTH ? 0.0f : sed / h);
+    } else if (ui_map == 27) {
+        FIELD_WRITE(T_UI, c, r, sed);
+    } else if (ui_map == 28) {
+        FIELD_WRITE(T_UI, c, r, finite_or_zero(FIELD_READ(T_ENTRAINMENTTOT, c, r)) + e);
+    }
 }
 
 __kernel void sediment2(int cols,

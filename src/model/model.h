@@ -405,6 +405,14 @@ protected:
     void ModelRunLockForSetUp();
     void ModelRunUnlockAfterSetUp();
 
+    // Parts of a time step, open to the kernel tests.
+    // One flow sub-step's family of kernels.
+    void ModelRunFlowFamily(float h, float dt, float R, int uimap);
+    // Swaps the outflow and maximum pairs and binds their new halves in every flow family.
+    void ModelRunSwapFlowPairs();
+    // The step's slope stability and failure passes.
+    void ModelRunSlopeStability(bool firstStep, int uimap);
+
 public:
     // Every raster map member (display maps included) with its name.
     QList<QPair<QString, cTMap **>> MapMembers();
@@ -417,16 +425,11 @@ private:
     // One step's flow sub-steps (with particle sub-steps); false when a stop request ends the run.
     bool ModelRunFlowSubSteps(const KRZStepTimes &times, float R, int uimap, bool firstStep, float *h,
                               bool *firstSort);
-    // One flow sub-step's family of kernels.
-    void ModelRunFlowFamily(float h, float dt, float R, int uimap);
     // The erosion block between a family's two kernels.
     void ModelRunErosion(float h, float dt, float R, int uimap, bool solids);
-    // Swaps the outflow and maximum pairs and binds their new halves in every flow family.
-    void ModelRunSwapFlowPairs();
     // Particle sub-steps within one flow sub-step of h; false on a stop request.
     bool ModelRunParticleSubSteps(float h, float dtpart, bool *firstSort);
     void ModelRunSortParticles();
-    void ModelRunSlopeStability(bool firstStep, int uimap);
     // `work` under the output-UI and GL locks (taken with the hand-off), the context current.
     void ModelRunLocked(const std::function<void()> &work);
     // Under the output-UI and GL locks with the context current: the texture's level 0 into the map.

@@ -39,6 +39,9 @@ class GPUModel : public KRZModel
 public:
     using KRZModel::KRZModel;
     using KRZModel::ModelRunDeleteData;
+    using KRZModel::ModelRunFlowFamily;
+    using KRZModel::ModelRunSlopeStability;
+    using KRZModel::ModelRunSwapFlowPairs;
 };
 
 // One manager for a whole test suite; each test's SetUp decides which context is current.

@@ -1,0 +1,286 @@
+// The two-phase flow kernels as a run binds them: without solids they are the water kernels; a
+// solid layer slides, stops and rests by its Coulomb friction, the phases exchange momentum by
+// drag, and both volumes are kept.
+
+#include "model/kernelrun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using krztest::CellValue;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double G = 9.81;
+
+double Rad(double degrees) { return degrees * kPi / 180.0; }
+
+class ModelFlowSolid : public krztest::KernelRunTest
+{
+protected:
+    // A grid of `rows` x `cols` cells of `dx` with the solids family bound (initial solids, water).
+    void SetUpGrid(int rows, int cols, double dx, const CellValue &z)
+    {
+        SetUpKernels(krztest::Grid(rows, cols, z, dx), "IS+W");
+        m_dx = dx;
+        for (const char *name : {"T_H", "T_VX", "T_VY", "T_HS", "T_VSX", "T_VSY", "T_QFOUT", "T_QSOUT", "T_HFMax",
+                                 "T_VFMax", "T_HSMax", "T_VSMax", "T_F_INFILPOT", "T_F_INFILFLOWCUM", "T_N"}) {
+            Set(name, 0.0f);
+        }
+        Set("T_SIfa", 0.0f);
+        Set("T_SDensity", 2000.0f);
+        Set("T_SRockSize", 0.1f);
+    }
+
+    // Sub-steps of `dt` of a family's pair (rain 0, display code `ui`); `each` after every one.
+    void Steps(const char *first, const char *second, int n, float dt, int ui = 0,
+               const std::function<void()> &each = {})
+    {
+        OpenCLProgram *p = Program(first);
+        const bool water = std::string(first) == "flow";
+        p->PlaceArgument(3, dt);
+        p->PlaceArgument(water ? 25 : 47, 1.0f);
+        p->PlaceArgument(water ? 24 : 46, ui);
+        p->PlaceArgument(water ? 36 : 53, 0.0f);
+        for (int i = 0; i < n; i++) {
+            Run(first);
+            if (each) {
+                each();
+            }
+            Run(second);
+        }
+    }
+
+    void Solids(int n, float dt, const std::function<void()> &each = {}) { Steps("flowsolid", "flowsolid2", n, dt, 0, each); }
+
+    // Every cell: depths not negative, the required step finite and positive.
+    void ExpectSound()
+    {
+        for (const char *name : {"T_HN", "T_HSN"}) {
+            for (float v : Get(name)) {
+                ASSERT_TRUE(v >= 0.0f) << name << " " << v;
+            }
+        }
+        for (float v : Get("T_DTREQ")) {
+            ASSERT_TRUE(std::isfinite(v) && v > 0.0f) << "T_DTREQ " << v;
+        }
+    }
+
+    double m_dx = 1.0;
+};
+
+TEST_F(ModelFlowSolid, WithoutSolidsTheFluidIsTheWaterKernels)
+{
+    SetUpGrid(6, 30, 1.0, [](int r, int c) { return 0.02f * float(c) + 0.01f * float(r); });
+    const CellValue dam = [](int r, int c) { return c < 12 && r > 0 ? 1.0f : 0.0f; };
+    const std::vector<std::string> fields = {"T_H",   "T_VX",  "T_VY",  "T_DTREQ", "T_QFX1",   "T_QFX2",
+                                             "T_QFY1", "T_QFY2", "T_QFOUTN", "T_HFMaxN", "T_VFMaxN"};
+    auto run = [&](const char *a, const char *b) {
+        Set("T_H", dam);
+        Set("T_VX", 0.0f);
+        Set("T_VY", 0.0f);
+        Set("T_N", 0.03f);
+        Steps(a, b, 100, 0.05f);
+        std::vector<std::vector<float>> out;
+        for (const std::string &f : fields) {
+            out.push_back(Get(f));
+        }
+        return out;
+    };
+    const auto water = run("flow", "flow2");
+    const auto solids = run("flowsolid", "flowsolid2");
+    for (size_t f = 0; f < fields.size(); f++) {
+        SCOPED_TRACE(fields[f]);
+        for (size_t i = 0; i < water[f].size(); i++) {
+            const float a = water[f][i], b = solids[f][i];
+            ASSERT_NEAR(b, a, 1e-6 * std::max(1.0f, std::fabs(a))) << "cell " << i;
+        }
+    }
+    EXPECT_LT(Sum(water[0]), 59.0) << "water leaves through the open edge";
+    EXPECT_GT(std::fabs(Sum(water[1])), 0.1) << "and moves";
+}
+
+// A uniform layer 2 m thick over an incline falling east; the speed along the slope of a cell far
+// from both edges.
+struct Incline
+{
+    double beta, phi;
+    bool slides;
+};
+
+TEST_F(ModelFlowSolid, ADryLayerSlidesDownASteepInclineAndRestsOnAGentleOne)
+{
+    const double dx = 0.025;
+    for (const Incline &k : {Incline{30.0, 20.0, true}, Incline{15.0, 30.0, false}}) {
+        SCOPED_TRACE(k.beta);
+        const double s = std::tan(Rad(k.beta));
+        SetUpGrid(3, 240, dx, [=](int, int c) { return float(100.0 - s * dx * c); });
+        Set("T_HS", 2.0f);
+        Set("T_SIfa", float(Rad(k.phi)));
+        const float dt = 0.002f;
+        if (k.slides) {
+            Solids(200, dt, [&]() { ExpectSound(); });
+            const double t = 200 * dt;
+            const double along = At("T_VSX", 1, 160) / std::cos(Rad(k.beta));
+            const double expected = G * (std::sin(Rad(k.beta)) - std::cos(Rad(k.beta)) * std::tan(Rad(k.phi)));
+            EXPECT_NEAR(along / t, 1.813, 0.03 * 1.813);
+            EXPECT_NEAR(expected, 1.813, 1e-3);
+            EXPECT_NEAR(At("T_VSY", 1, 160), 0.0f, 1e-6f);
+        } else {
+            // 60 s in sub-steps of 0.01 s.
+            Solids(6000, 0.01f);
+            for (const char *v : {"T_VSX", "T_VSY"}) {
+                for (float x : Get(v)) {
+                    ASSERT_LT(std::fabs(x), 1e-6f) << v;
+                }
+            }
+            for (float h : Get("T_HS")) {
+                ASSERT_FLOAT_EQ(h, 2.0f) << "a resting layer does not creep";
+            }
+        }
+    }
+}
+
+TEST_F(ModelFlowSolid, FrictionBrakesASlidingLayerOnFlatGroundToRest)
+{
+    SetUpGrid(3, 40, 1.0, [](int, int) { return 10.0f; });
+    Set("T_HS", 0.1f);
+    Set("T_VSX", 5.0f);
+    Set("T_SIfa", float(Rad(30.0)));
+    const float dt = 0.01f;
+    const double m0 = 11 * 0.1 * 5.0;
+    Solids(40, dt);
+    double m = 0.0;
+    const std::vector<float> hs = Get("T_HS"), u = Get("T_VSX");
+    for (int c = 15; c <= 25; c++) {
+        m += double(hs[size_t(40 + c)]) * u[size_t(40 + c)];
+    }
+    EXPECT_NEAR(m, m0 * (5.0 - 5.664 * 0.4) / 5.0, 0.03 * m);
+    Solids(60, dt);
+    for (float x : Get("T_VSX")) {
+        ASSERT_LT(std::fabs(x), 1e-6f);
+    }
+}
+
+TEST_F(ModelFlowSolid, AUniformMixtureAtRestStaysAtRest)
+{
+    SetUpGrid(5, 5, 1.0, [](int, int) { return 3.0f; });
+    Set("T_HS", 1.0f);
+    Set("T_H", 0.5f);
+    Set("T_SIfa", 0.3f);
+    Solids(100, 0.05f, [&]() { ExpectSound(); });
+    for (const char *v : {"T_VX", "T_VY", "T_VSX", "T_VSY"}) {
+        for (float x : Get(v)) {
+            ASSERT_LT(std::fabs(x), 1e-9f) << v;
+        }
+    }
+}
+
+TEST_F(ModelFlowSolid, DragBringsFluidAndSolidVelocitiesTogetherAndKeepsMomentum)
+{
+    SetUpGrid(3, 40, 1.0, [](int, int) { return 3.0f; });
+    Set("T_HS", 0.5f);
+    Set("T_H", 0.5f);
+    Set("T_VX", 1.0f);
+    Set("T_SDensity", 2000.0f);
+    auto momentum = [&]() {
+        const std::vector<float> h = Get("T_H"), u = Get("T_VX"), hs = Get("T_HS"), us = Get("T_VSX");
+        const size_t i = 40 + 20;
+        return 1000.0 * h[i] * u[i] + 2000.0 * hs[i] * us[i];
+    };
+    const double before = momentum();
+    Solids(40, 0.02f, [&]() { ExpectSound(); });
+    const float u = At("T_VX", 1, 20), us = At("T_VSX", 1, 20);
+    EXPECT_GT(us, 0.0f);
+    EXPECT_LT(std::fabs(u - us), 0.01f) << u << " " << us;
+    EXPECT_NEAR(momentum(), before, 0.01 * before);
+}
+
+TEST_F(ModelFlowSolid, BothVolumesAreKeptInABasinAndWithTheOutflowOnAnOpenSlope)
+{
+    struct Case
+    {
+        const char *name;
+        CellValue z;
+    };
+    const Case cases[] = {
+        {"closed basin", [](int r, int c) { return float(0.05 * ((c - 10) * (c - 10) + (r - 10) * (r - 10))); }},
+        {"open slope", [](int, int c) { return float(20.0 - 0.5 * c); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUpGrid(21, 21, 1.0, k.z);
+        const CellValue pile = [](int r, int c) { return std::abs(r - 10) < 3 && std::abs(c - 10) < 3 ? 1.0f : 0.0f; };
+        Set("T_HS", pile);
+        Set("T_H", pile);
+        Set("T_SIfa", 0.2f);
+        Set("T_N", 0.02f);
+        const double h0 = Sum(Get("T_H")), hs0 = Sum(Get("T_HS"));
+        double qf = 0.0, qs = 0.0;
+        Solids(300, 0.02f, [&]() {
+            ExpectSound();
+            qf += Sum(Get("T_QFOUTN"));
+            qs += Sum(Get("T_QSOUTN"));
+        });
+        EXPECT_NEAR(Sum(Get("T_H")) + qf, h0, 1e-5 * h0);
+        EXPECT_NEAR(Sum(Get("T_HS")) + qs, hs0, 1e-5 * hs0);
+        if (std::string(k.name) == "open slope") {
+            EXPECT_GT(qf + qs, 0.0) << "the flows reach the open edge";
+        }
+    }
+}
+
+TEST_F(ModelFlowSolid, BadInputSpreadsNoNaNAndNoNegativeDepth)
+{
+    SetUpGrid(8, 8, 1.0, [](int, int c) { return 5.0f - 0.3f * float(c); });
+    Set("T_HS", [](int r, int c) { return r == 3 && c == 3 ? NAN : (r == 4 ? -1.0f : 1.0f); });
+    Set("T_H", [](int r, int) { return r == 2 ? NAN : 0.3f; });
+    Set("T_SDensity", [](int, int c) { return c < 3 ? 0.0f : (c == 5 ? NAN : 2500.0f); });
+    Set("T_SIfa", [](int, int c) { return c == 4 ? 30.0f : 0.5f; });
+    Set("T_SRockSize", [](int r, int) { return r == 6 ? 0.0f : 0.1f; });
+    Solids(50, 0.01f, [&]() { ExpectSound(); });
+    for (const char *name : {"T_H", "T_VX", "T_VY", "T_HS", "T_VSX", "T_VSY", "T_SIfa", "T_SDensity"}) {
+        for (float v : Get(name)) {
+            ASSERT_TRUE(std::isfinite(v)) << name;
+        }
+    }
+}
+
+TEST_F(ModelFlowSolid, TheDisplayShowsItsOwnCodesAndLeavesOthers)
+{
+    SetUpGrid(4, 4, 1.0, [](int, int) { return 1.0f; });
+    Set("T_HS", 0.4f);
+    Set("T_H", 0.2f);
+    Set("T_VSX", 0.5f);
+    Set("T_SIfa", 0.6f);
+    Set("T_SRockSize", 0.3f);
+    Set("T_SDensity", 2200.0f);
+    struct Code
+    {
+        int code;
+        const char *field;
+    };
+    for (const Code &k : {Code{1, "T_HN"}, Code{8, "T_HSN"}, Code{17, "T_SIfaN"}, Code{18, "T_SRockSizeN"},
+                          Code{19, "T_SDensityN"}, Code{3, nullptr}, Code{25, nullptr}}) {
+        SCOPED_TRACE(k.code);
+        Set("T_UI", -7.0f);
+        OpenCLProgram *p = Program("flowsolid");
+        p->PlaceArgument(3, 0.01f);
+        p->PlaceArgument(47, 1.0f);
+        p->PlaceArgument(46, k.code);
+        Run("flowsolid");
+        const std::vector<float> ui = Get("T_UI");
+        const std::vector<float> want = k.field != nullptr ? Get(k.field) : std::vector<float>(ui.size(), -7.0f);
+        for (size_t i = 0; i < ui.size(); i++) {
+            ASSERT_FLOAT_EQ(ui[i], want[i]) << "cell " << i;
+        }
+    }
+}
+
+} // namespace
