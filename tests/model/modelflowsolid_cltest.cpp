@@ -25,9 +25,9 @@ class ModelFlowSolid : public krztest::KernelRunTest
 {
 protected:
     // A grid of `rows` x `cols` cells of `dx` with the solids family bound (initial solids, water).
-    void SetUpGrid(int rows, int cols, double dx, const CellValue &z)
+    void SetUpGrid(int rows, int cols, double dx, const CellValue &z, const std::string &switches = "IS+W")
     {
-        SetUpKernels(krztest::Grid(rows, cols, z, dx), "IS+W");
+        SetUpKernels(krztest::Grid(rows, cols, z, dx), switches);
         m_dx = dx;
         for (const char *name : {"T_H", "T_VX", "T_VY", "T_HS", "T_VSX", "T_VSY", "T_QFOUT", "T_QSOUT", "T_HFMax",
                                  "T_VFMax", "T_HSMax", "T_VSMax", "T_F_INFILPOT", "T_F_INFILFLOWCUM", "T_N"}) {
@@ -77,12 +77,19 @@ protected:
 
 TEST_F(ModelFlowSolid, WithoutSolidsTheFluidIsTheWaterKernels)
 {
-    SetUpGrid(6, 30, 1.0, [](int r, int c) { return 0.02f * float(c) + 0.01f * float(r); });
+    SetUpGrid(6, 30, 1.0, [](int r, int c) { return 0.02f * float(c) + 0.01f * float(r); }, "IS+W+CH");
     const CellValue dam = [](int r, int c) { return c < 12 && r > 0 ? 1.0f : 0.0f; };
-    const std::vector<std::string> fields = {"T_H",   "T_VX",  "T_VY",  "T_DTREQ", "T_QFX1",   "T_QFX2",
-                                             "T_QFY1", "T_QFY2", "T_QFOUTN", "T_HFMaxN", "T_VFMaxN"};
+    const std::vector<std::string> fields = {"T_H",    "T_VX",     "T_VY",     "T_DTREQ",  "T_QFX1",   "T_QFX2",
+                                             "T_QFY1", "T_QFY2",   "T_QFOUTN", "T_HFMaxN", "T_VFMaxN", "T_CHH",
+                                             "T_CHVX", "T_QFCHX1", "T_QFCHX2", "T_QFCHIN"};
+    // A channel along row 4 draining west (code 4) to the grid's edge.
+    Set("T_CHMASK", [](int r, int) { return r == 4 ? 4.0f : krztest::MissingCell(); });
+    Set("T_CHWIDTH", 0.4f);
+    Set("T_CHHEIGHT", 0.5f);
     auto run = [&](const char *a, const char *b) {
         Set("T_H", dam);
+        Set("T_CHH", [](int r, int c) { return r == 4 && c > 20 ? 0.3f : 0.0f; });
+        Set("T_CHVX", 0.0f);
         Set("T_VX", 0.0f);
         Set("T_VY", 0.0f);
         Set("T_N", 0.03f);
@@ -104,6 +111,7 @@ TEST_F(ModelFlowSolid, WithoutSolidsTheFluidIsTheWaterKernels)
     }
     EXPECT_LT(Sum(water[0]), 59.0) << "water leaves through the open edge";
     EXPECT_GT(std::fabs(Sum(water[1])), 0.1) << "and moves";
+    EXPECT_GT(Sum(water[13]), 0.0) << "the channel carries water";
 }
 
 // A uniform layer 2 m thick over an incline falling east; the speed along the slope of a cell far
