@@ -547,7 +547,7 @@ inline float soil_exfiltrate(soil_column *s)
     s->zf = 0.0f;
     s->us = 0.0f;
     return excess;
-
+}
 
 // One sub-step of the fluid in a cell, as `flow` computes it: the face fluxes (mass per metre of
 // face, scaled by the donor's share), the new depth after rain and infiltration, and the new

@@ -138,6 +138,17 @@ private:
     QTemporaryDir m_Dir;
 };
 
+// A frame as the render thread draws it: both GL locks, the context current, OnDraw (which reads
+// the display textures back into the display maps).
+inline void DrawFrame(KRZModel &m)
+{
+    m.m_OpenGLCLManager->TakeGLLocks();
+    glfwMakeContextCurrent(m.m_OpenGLCLManager->window);
+    m.OnDraw();
+    glfwMakeContextCurrent(nullptr);
+    m.m_OpenGLCLManager->ReleaseGLLocks();
+}
+
 // One manager for a test suite; each run is a model of its own.
 class FlowRunner
 {

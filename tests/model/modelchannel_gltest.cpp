@@ -167,11 +167,7 @@ TEST_F(ModelChannel, RainOnAValleyLeavesThroughItsEdgesAndOutletAndBalances)
         rainSoFar.push_back(rain);
 
         // The frame after the step: the flow, and the chosen variable ("V" from step 20 on).
-        m.m_OpenGLCLManager->TakeGLLocks();
-        glfwMakeContextCurrent(m.m_OpenGLCLManager->window);
-        m.OnDraw();
-        glfwMakeContextCurrent(nullptr);
-        m.m_OpenGLCLManager->ReleaseGLLocks();
+        krztest::DrawFrame(m);
         for (size_t i = 0; i < dem.data.nr_cells() && displayed; i++) {
             if (dem.data.is_mv(i)) {
                 continue;

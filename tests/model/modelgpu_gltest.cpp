@@ -114,9 +114,10 @@ void PlaceStepOnly(OpenCLProgram *p, const std::string &entry)
 }
 
 // The first kernels write the partners of what they read; every other texture is state, which
-// the pass-through bodies leave as it was. The flow pairs move the water and the solids, and the
-// water-balance kernels the soil water and the storages; with particle solids, the particles write
-// the grid's solid fields. What they write is checked by their own tests.
+// the pass-through bodies leave as it was. The flow pairs move the water and the solids, the
+// water-balance kernels the soil water and the storages, and the stability kernels write the
+// factor of safety and the seismic load; with particle solids, the particles write the grid's
+// solid fields. What they write is checked by their own tests.
 bool IsState(const std::string &name, bool particles)
 {
     static const std::set<std::string> fromParticles = {
@@ -129,7 +130,8 @@ bool IsState(const std::string &name, bool particles)
         "T_H",      "T_VX",     "T_VY",     "T_F_INFILFLOWCUM", "T_CHH",       "T_CHVX",     "T_DTREQ",
         "T_QFX1",   "T_QFX2",   "T_QFY1",   "T_QFY2",           "T_QFCHX1",    "T_QFCHX2",   "T_QFCHIN",
         "T_UI",     "T_INFIL",  "T_GW_US",  "T_GW_S",           "T_SCANOPY",   "T_SSURFACE", "T_F_INFILPOT",
-        "T_HS",     "T_VSX",    "T_VSY",    "T_SIfa",           "T_SRockSize", "T_SDensity"};
+        "T_HS",     "T_VSX",    "T_VSY",    "T_SIfa",           "T_SRockSize", "T_SDensity",  "T_SF",
+        "T_SFFX",   "T_SFFY"};
     return name.back() != 'N' && name != "T_F_INFILACT" && moved.count(name) == 0;
 }
 

@@ -225,16 +225,6 @@ TEST_F(ModelTimeLoop, TheDisplayCodeFollowsTheChoiceFromTheNextStepAndIgnoresAnI
 }
 
 
-// A frame as the render thread draws it: both GL locks, the context current, OnDraw.
-void DrawFrame(KRZModel &m)
-{
-    m.m_OpenGLCLManager->TakeGLLocks();
-    glfwMakeContextCurrent(m.m_OpenGLCLManager->window);
-    m.OnDraw();
-    glfwMakeContextCurrent(nullptr);
-    m.m_OpenGLCLManager->ReleaseGLLocks();
-}
-
 TEST_F(ModelTimeLoop, EachFrameShowsTheLastStepsFlowAndTheChosenVariable)
 {
     for (const bool memorySave : {false, true}) {
@@ -246,7 +236,7 @@ TEST_F(ModelTimeLoop, EachFrameShowsTheLastStepsFlowAndTheChosenVariable)
         int frames = 0;
         const FlowResult r = Run(s, [&](KRZModel &m) {
             ASSERT_NE(m.MUIH, nullptr);
-            DrawFrame(m);
+            krztest::DrawFrame(m);
             ++frames;
             const cTMap &dem = *m.DEM;
             for (size_t i = 0; i < dem.data.nr_cells(); i++) {
