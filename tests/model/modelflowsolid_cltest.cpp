@@ -266,16 +266,41 @@ TEST_F(ModelFlowSolid, TheDisplayShowsItsOwnCodesAndLeavesOthers)
     Set("T_HS", 0.4f);
     Set("T_H", 0.2f);
     Set("T_VSX", 0.5f);
+    Set("T_VSY", -0.2f);
+    Set("T_VX", 0.3f);
     Set("T_SIfa", 0.6f);
     Set("T_SRockSize", 0.3f);
     Set("T_SDensity", 2200.0f);
+    Set("T_CHHS", 0.25f);
+    Set("T_CHVS", -0.75f);
+    auto speed = [this](const char *x, const char *y) {
+        std::vector<float> u = Get(x);
+        const std::vector<float> v = Get(y);
+        for (size_t i = 0; i < u.size(); i++) {
+            u[i] = std::sqrt(u[i] * u[i] + v[i] * v[i]);
+        }
+        return u;
+    };
     struct Code
     {
         int code;
-        const char *field;
+        std::function<std::vector<float>()> shown; // empty: the display is left alone
     };
-    for (const Code &k : {Code{1, "T_HN"}, Code{8, "T_HSN"}, Code{17, "T_SIfaN"}, Code{18, "T_SRockSizeN"},
-                          Code{19, "T_SDensityN"}, Code{3, nullptr}, Code{25, nullptr}}) {
+    const std::vector<Code> codes = {
+        {0, [this]() { return std::vector<float>(Get("T_UI").size(), 0.0f); }},
+        {1, [this]() { return Get("T_HN"); }},
+        {8, [this]() { return Get("T_HSN"); }},
+        {10, [&]() { return speed("T_VSXN", "T_VSYN"); }},
+        {12, [this]() { return Get("T_CHHS"); }},
+        {13, [this]() { return std::vector<float>(Get("T_UI").size(), 0.75f); }},
+        {14, [&]() { return speed("T_VXN", "T_VYN"); }},
+        {17, [this]() { return Get("T_SIfaN"); }},
+        {18, [this]() { return Get("T_SRockSizeN"); }},
+        {19, [this]() { return Get("T_SDensityN"); }},
+        {3, {}},
+        {25, {}},
+    };
+    for (const Code &k : codes) {
         SCOPED_TRACE(k.code);
         Set("T_UI", -7.0f);
         OpenCLProgram *p = Program("flowsolid");
@@ -284,7 +309,7 @@ TEST_F(ModelFlowSolid, TheDisplayShowsItsOwnCodesAndLeavesOthers)
         p->PlaceArgument(46, k.code);
         Run("flowsolid");
         const std::vector<float> ui = Get("T_UI");
-        const std::vector<float> want = k.field != nullptr ? Get(k.field) : std::vector<float>(ui.size(), -7.0f);
+        const std::vector<float> want = k.shown ? k.shown() : std::vector<float>(ui.size(), -7.0f);
         for (size_t i = 0; i < ui.size(); i++) {
             ASSERT_FLOAT_EQ(ui[i], want[i]) << "cell " << i;
         }

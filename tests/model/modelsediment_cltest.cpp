@@ -189,8 +189,10 @@ TEST_F(ModelSediment, SolidFlowsEntrainTheLooseLayerAboveTheEquilibriumSlope)
         Set("T_ENTRAINMENTTOT", 0.0f);
         const std::vector<float> dem = Get("T_DEM");
         Program("sediment")->PlaceArgument(61, k.solidsOnGrid);
-        Sediment(1, 1.0f);
+        Set("T_UI", -7.0f);
+        Sediment(1, 1.0f, 28);
         const float e = At("T_ENTRAINMENTTOT", 2, 2);
+        EXPECT_EQ(At("T_UI", 2, 2), e) << "display code 28 shows the entrained total";
         if (!k.entrains) {
             EXPECT_EQ(e, 0.0f);
             EXPECT_EQ(At("T_MD", 2, 2), 0.3f);
