@@ -1,5 +1,7 @@
 #include "interface/layer/geo/uirasterlayer.h"
 
+#include "interface/layer/editors/uirasterlayereditor.h"
+
 #include "interface/glplot/worldgltransforms.h"
 #include "interface/layer/geo/rasterdrawing.h"
 #include "openglcl/models/openglgeometry.h"
@@ -81,11 +83,7 @@ void UIRasterLayer::OnDestroy(OpenGLCLManager *m)
     m_IsPrepared = false;
 }
 
-UILayerEditor *UIRasterLayer::GetEditor()
-{
-    // The paint editor comes with the layer editors.
-    return nullptr;
-}
+UILayerEditor *UIRasterLayer::GetEditor() { return new UIRasterLayerEditor(this); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "common/error/krzerror.h"
 #include "interface/glplot/worldgltransforms.h"
+#include "interface/layer/editors/uirasterlayereditor.h"
 #include "interface/layer/geo/rasterdrawing.h"
 #include "io/serialization/krzserialize.h"
 #include "io/table/matrixtable.h"
@@ -133,6 +134,8 @@ KRZStyle UIStreamRasterLayer::DrawCopy(bool *draw) const
     *draw = m_Draw;
     return m_Style;
 }
+
+UILayerEditor *UIStreamRasterLayer::GetEditor() { return new UIRasterLayerEditor(this); }
 
 bool UIStreamRasterLayer::IsLayerSaveAble()
 {

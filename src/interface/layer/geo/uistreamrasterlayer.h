@@ -80,7 +80,9 @@ public:
     // The surface over the terrain, one patch set per level of detail.
     void OnDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
     void UpdatePositionInfo(OpenGLCLManager *) override {}
-    UILayerEditor *GetEditor() override { return nullptr; }
+    // A paint editor, owned by the caller; it does not exist unless the
+    // layer holds one band in memory without time steps.
+    UILayerEditor *GetEditor() override;
     bool IsLayerSaveAble() override;
     void SaveLayer(QJsonObject *obj) override;
     void RestoreLayer(QJsonObject *obj) override;

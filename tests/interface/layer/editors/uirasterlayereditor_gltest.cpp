@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "interface/layer/editors/uirasterlayereditor.h"
+#include "interface/layer/geo/uirasterlayer.h"
+#include "openglcl/managertest.h"
+#include "support/datamodel.h"
+#include "support/gltestcontext.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using krztest::RGBA8Image;
+
+// The brush preview over a 10 x 10 raster (x, y 0..10) in a 200 x 200 target:
+// 20 pixels per map unit.
+class BrushPreview : public krztest::ManagerSuite
+{
+protected:
+    std::unique_ptr<cTMap> map;
+    std::unique_ptr<UIRasterLayer> layer;
+    std::unique_ptr<UIRasterLayerEditor> editor;
+    std::unique_ptr<krztest::RenderTarget> target;
+
+    void SetUp() override
+    {
+        krztest::ManagerSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        std::vector<float> cells;
+        for (int i = 0; i < 100; i++) {
+            cells.push_back(float(i % 10));
+        }
+        map = krztest::MapOf(10, 10, cells, 10.0, 1.0, -1.0);
+        layer = std::make_unique<UIRasterLayer>(map.get(), "m", false, "", false);
+        KRZStyle style = GetStyleDefault(KRZ_STYLE_DEFAULT_RASTER_UI);
+        style.m_ColorGradientb1 =
+            KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(0.5f, 0.5f, 0.5f, 1.0f)});
+        layer->SetStyle(style, true);
+        layer->OnPrepare(manager, GeoWindowState());
+        editor.reset(static_cast<UIRasterLayerEditor *>(layer->GetEditor()));
+        editor->ChangeParameter("Shape Size X", "4");
+        editor->ChangeParameter("Shape Size Y", "4");
+        target = std::make_unique<krztest::RenderTarget>(200, 200);
+        glDisable(GL_MULTISAMPLE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    void TearDown() override
+    {
+        target.reset();
+        editor.reset();
+        if (layer) {
+            layer->OnDestroy(manager);
+        }
+        krztest::ManagerSuite::TearDown();
+    }
+    static GeoWindowState View()
+    {
+        GeoWindowState s;
+        s.tlx = 0.0f;
+        s.brx = 10.0f;
+        s.tly = 0.0f;
+        s.bry = 10.0f;
+        s.width = s.height = 10.0f;
+        s.translation_x = s.translation_y = 5.0f;
+        s.scr_pixwidth = s.scr_width = 200.0f;
+        s.scr_pixheight = s.scr_height = 200.0f;
+        s.MouseGeoPosX = 5.0f;
+        s.MouseGeoPosZ = 5.0f;
+        return s;
+    }
+    RGBA8Image Draw(bool withEditor)
+    {
+        target->Begin(0, 0, 0, 1);
+        layer->OnDrawGeo(manager, View(), nullptr);
+        if (withEditor) {
+            editor->OnDrawGeo(manager, View(), nullptr);
+        }
+        return target->Read();
+    }
+};
+
+int Red(const RGBA8Image &img, int x, int y) { return img.At(x, y)[0]; }
+
+} // namespace
+
+TEST_F(BrushPreview, RectangleLightensItsFootprintOnly)
+{
+    const RGBA8Image plain = Draw(false);
+    const RGBA8Image brushed = Draw(true);
+    // Footprint: x, y 3..7 map units, pixels 60..140.
+    for (auto p : std::vector<std::pair<int, int>>{{100, 100}, {65, 65}, {135, 70}, {70, 135}}) {
+        EXPECT_GT(Red(brushed, p.first, p.second), Red(plain, p.first, p.second) + 20) << p.first << "," << p.second;
+    }
+    for (auto p : std::vector<std::pair<int, int>>{{20, 20}, {150, 100}, {100, 150}, {55, 100}, {190, 190}}) {
+        EXPECT_EQ(Red(brushed, p.first, p.second), Red(plain, p.first, p.second)) << p.first << "," << p.second;
+    }
+}
+
+TEST_F(BrushPreview, EllipseLeavesTheRectanglesCorners)
+{
+    editor->ChangeParameter("Shape", "Ellips");
+    const RGBA8Image plain = Draw(false);
+    const RGBA8Image brushed = Draw(true);
+    EXPECT_GT(Red(brushed, 100, 100), Red(plain, 100, 100) + 20);
+    for (auto p : std::vector<std::pair<int, int>>{{64, 64}, {136, 64}, {64, 136}, {136, 136}}) {
+        EXPECT_EQ(Red(brushed, p.first, p.second), Red(plain, p.first, p.second)) << p.first << "," << p.second;
+    }
+}
+
+TEST_F(BrushPreview, FeatherLightensTheCentreMoreThanTheEdge)
+{
+    editor->ChangeParameter("Shape Feather", "1");
+    const RGBA8Image plain = Draw(false);
+    const RGBA8Image brushed = Draw(true);
+    // Same column (same value), centre row against a row near the edge.
+    const int centre = Red(brushed, 100, 100) - Red(plain, 100, 100);
+    const int edge = Red(brushed, 100, 136) - Red(plain, 100, 136);
+    EXPECT_GT(centre, edge + 20);
+    EXPECT_GE(edge, 0);
+}
