@@ -485,4 +485,190 @@ TEST_F(ParticleKernels, ParticlesFromMapsBlendsTheGridChangeWithTheGridVelocity)
     }
 }
 
+// Single particles on planes: the along-slope motion taken from the plan displacement.
+TEST_F(ParticleKernels, ASingleParticleSlidesAndStopsAsCoulombFrictionOnAnInclineGives)
+{
+    const float pi = 3.14159265f, deg = pi / 180.0f;
+    struct Case
+    {
+        const char *name;
+        float slope, friction, v0, seconds;
+        float acceleration;  // along the slope; NaN where the case checks something else
+        float stopDistance;  // along the slope, from rest at the end; negative: keeps moving
+    };
+    const float none = std::nanf("");
+    const Case cases[] = {
+        {"frictionless incline of 30 degrees", 30.0f, 0.0f, 0.0f, 1.0f, 4.905f, -1.0f},
+        {"incline of 30 degrees, friction 20", 30.0f, 20.0f, 0.0f, 1.0f, 1.813f, -1.0f},
+        {"flat, 5 m/s, friction 30", 0.0f, 30.0f, 5.0f, 1.5f, none, 2.207f},
+        {"incline of 15 degrees, friction 30", 15.0f, 30.0f, 0.0f, 1.0f, none, 0.0f},
+    };
+    const int cols = 14, rows = 5;
+    const float dx = 1.0f, hp = 0.01f;
+    for (const Case &c : cases) {
+        const float tanb = std::tan(c.slope * deg), cosb = std::cos(c.slope * deg);
+        std::vector<float> dem(static_cast<size_t>(cols * rows));
+        for (int r = 0; r < rows; ++r) {
+            for (int col = 0; col < cols; ++col) {
+                dem[static_cast<size_t>(r * cols + col)] = (cols - col) * dx * tanb;
+            }
+        }
+        k = std::make_unique<KernelHarness>(m_cl, cols, rows, dx, dem);
+        m_dx = dx;
+        Particles p(kMinSlots);
+        const float x0 = 2.5f, y0 = 2.5f;
+        p.Place(0, x0, y0, 1.0f, {c.friction * deg, 0.1f, 2400.0f, 0.0f});
+        p.vel[0] = c.v0;
+        k->Fill(&M::T_P_Index, 0.0f);
+        UploadSorted(p, 1);
+        const int steps = static_cast<int>(std::lround(c.seconds / hp));
+        float stoppedAt = -1.0f;
+        for (int i = 0; i < steps; ++i) {
+            SubStep(hp);
+            if (c.stopDistance > 0.0f && i == steps / 2 * 3 / 2) {
+                stoppedAt = k->Get(&M::m_DataPos)[0];
+            }
+        }
+        p.Download(*k);
+        const float along = (p.pos[0] - x0) / cosb;
+        EXPECT_NEAR(p.pos[1], y0, 1e-6f) << c.name;
+        EXPECT_EQ(p.State(0), 1.0f) << c.name;
+        if (!std::isnan(c.acceleration)) {
+            const float t = c.seconds;
+            EXPECT_NEAR(2.0f * along / t, c.acceleration * t, 0.02f * c.acceleration * t) << c.name;
+        } else if (c.stopDistance == 0.0f) {
+            EXPECT_EQ(along, 0.0f) << c.name << ": stays at rest";
+            EXPECT_EQ(p.vel[0], 0.0f) << c.name;
+        } else {
+            EXPECT_NEAR(along, c.stopDistance, 0.03f * c.stopDistance) << c.name;
+            EXPECT_EQ(p.vel[0], 0.0f) << c.name << ": stopped";
+            EXPECT_EQ(p.pos[0], stoppedAt) << c.name << ": stays";
+        }
+    }
+}
+
+TEST_F(ParticleKernels, AParticleThatRunsOffTheGridIsFrozenAndStillCounted)
+{
+    const int cols = 6, rows = 4;
+    std::vector<float> dem(static_cast<size_t>(cols * rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            dem[static_cast<size_t>(r * cols + c)] = static_cast<float>(cols - c);
+        }
+    }
+    k = std::make_unique<KernelHarness>(m_cl, cols, rows, 1.0f, dem);
+    Particles p(kMinSlots);
+    p.Place(0, 4.5f, 1.5f, 1.0f, {0.0f, 0.1f, 2400.0f, 0.0f});
+    p.Place(1, 1.5f, 2.5f, 0.0f, {0.0f, 0.1f, 2400.0f, 0.0f});
+    k->Fill(&M::T_P_Index, 0.0f);
+    UploadSorted(p, 2);
+    std::vector<float> frozen;
+    for (int i = 0; i < 200; ++i) {
+        SubStep(0.01f);
+        p.Download(*k);
+        if (p.State(0) == 2.0f && frozen.empty()) {
+            frozen = {p.pos[0], p.pos[1]};
+        }
+    }
+    ASSERT_FALSE(frozen.empty()) << "the particle never left";
+    EXPECT_EQ(p.pos[0], frozen[0]);
+    EXPECT_EQ(p.pos[1], frozen[1]);
+    EXPECT_LT(p.pos[0], 6.0f);
+    EXPECT_EQ(p.vel[0], 0.0f);
+    EXPECT_NE(p.State(1), 0.0f) << "the not yet seen particle became active";
+    const std::vector<int> index = k->Get(&M::m_DataIndex);
+    EXPECT_TRUE(IsPermutation(index));
+}
+
+// Every float record of the particles below `count` is a number.
+bool AllFinite(const Particles &p, int count)
+{
+    const std::pair<const std::vector<float> *, size_t> records[] = {
+        {&p.pos, 2}, {&p.posN, 2}, {&p.vel, 2}, {&p.velN, 2}, {&p.ui, 2}, {&p.props, 4},
+        {&p.stress, 4}, {&p.stressN, 4}, {&p.disp, 4}};
+    for (const auto &r : records) {
+        for (size_t i = 0; i < static_cast<size_t>(count) * r.second; ++i) {
+            if (!std::isfinite((*r.first)[i])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(ParticleKernels, ACohesionlessPileRunsDownASlopeAndComesToRestOnTheFlat)
+{
+    const float deg = 3.14159265f / 180.0f;
+    const int cols = 30, rows = 16;
+    std::vector<float> dem(static_cast<size_t>(cols * rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            dem[static_cast<size_t>(r * cols + c)] = std::max(0.0f, (12.0f - c) * std::tan(30.0f * deg));
+        }
+    }
+    k = std::make_unique<KernelHarness>(m_cl, cols, rows, 1.0f, dem);
+    Particles p(64);
+    int count = 0;
+    // A metre of solids over 3 x 4 cells: five particles per cell.
+    for (int c = 3; c < 6; ++c) {
+        for (int r = 6; r < 10; ++r) {
+            for (int i = 0; i < 5; ++i, ++count) {
+                p.Place(count, c + 0.1f + 0.18f * i, r + 0.1f + 0.16f * ((i * 3) % 5), 1.0f,
+                        {25.0f * deg, 0.1f, 2400.0f, 0.0f});
+            }
+        }
+    }
+    k->Fill(&M::T_P_Index, 0.0f);
+    UploadSorted(p, count);
+    std::vector<float> frac(static_cast<size_t>(count), 1.0f);
+    bool rose = false;
+    for (int i = 0; i < 900; ++i) {
+        SubStep(0.01f);
+        if (i % 100 == 99) {
+            p.Download(*k);
+            ASSERT_TRUE(AllFinite(p, count)) << "sub-step " << i;
+            for (int j = 0; j < count; ++j) {
+                const float f = p.props[4 * static_cast<size_t>(j) + 3];
+                rose = rose || f > frac[static_cast<size_t>(j)] || f < 0.0f;
+                frac[static_cast<size_t>(j)] = f;
+            }
+        }
+    }
+    p.Download(*k);
+    EXPECT_FALSE(rose) << "a cohesion fraction rose or left [0, 1]";
+    for (int j = 0; j < count; ++j) {
+        const size_t s = static_cast<size_t>(j);
+        EXPECT_EQ(p.State(j), 1.0f) << "particle " << j << " is no longer active: the solid volume changed";
+        EXPECT_LT(std::hypot(p.vel[2 * s], p.vel[2 * s + 1]), 1e-3f) << "particle " << j;
+        EXPECT_GT(p.pos[2 * s], 6.0f) << "particle " << j << " never ran";
+    }
+    EXPECT_TRUE(IsPermutation(p.index));
+}
+
+TEST_F(ParticleKernels, BadPropertiesNeverGiveANumberlessActiveParticle)
+{
+    k = std::make_unique<KernelHarness>(m_cl, 8, 8, 1.0f, std::vector<float>(64, 0.0f));
+    Particles p(kMinSlots);
+    const float nan = std::nanf("");
+    // Slots from growth hold zero properties; others a property that is not a number.
+    p.Place(0, 3.2f, 3.2f, 1.0f, {0.0f, 0.0f, 0.0f, 0.0f});
+    p.Place(1, 3.5f, 3.6f, 1.0f, {nan, 0.1f, 2400.0f, 50.0f});
+    p.Place(2, 3.8f, 3.3f, 1.0f, {0.5f, nan, nan, nan});
+    p.Place(3, 3.4f, 3.9f, 1.0f, {0.5f, 0.1f, 2400.0f, 50.0f});
+    p.fluid[5 * 3] = nan;
+    p.props[4 * 3 + 3] = nan;
+    p.vel[0] = 1.0f;
+    k->Fill(&M::T_P_Index, 0.0f);
+    UploadSorted(p, 4);
+    for (int i = 0; i < 50; ++i) {
+        SubStep(0.01f);
+    }
+    p.Download(*k);
+    EXPECT_TRUE(AllFinite(p, 4));
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_GE(p.props[4 * static_cast<size_t>(j) + 3], 0.0f) << "particle " << j;
+        EXPECT_LE(p.props[4 * static_cast<size_t>(j) + 3], 1.0f) << "particle " << j;
+    }
+}
+
 } // namespace
