@@ -54,6 +54,8 @@ struct FlowSetUp
     std::function<void(KRZModel &)> before;
     // After the run has ended, before the model is destroyed.
     std::function<void(KRZModel &)> after;
+    // Each render-pump frame, under both GL locks, after the model's OnStep (the world window's Draw).
+    std::function<void()> frame;
 };
 
 // The result of one run.
@@ -201,7 +203,7 @@ public:
         }
         GetMessages();
         {
-            RenderPump pump(m_Manager, &model);
+            RenderPump pump(m_Manager, &model, {}, 2, s.frame);
             model.RequestStart(catchment.Options(set));
             if (s.stopAtOnce) {
                 model.RequestStop();

@@ -119,17 +119,23 @@ private:
 
 // The render thread's part for the model: every few milliseconds a frame takes the output-UI lock,
 // then the GL lock, and calls OnStep. With `onReset`, the frame also does what the world window does
-// with the model's layer reset: under UILayerRemoveMutex it consumes a raised reset.
+// with the model's layer reset: under UILayerRemoveMutex it consumes a raised reset. With `onFrame`,
+// the frame then runs it as the render loop runs its frame callbacks (for example the world
+// window's Draw), still under both locks.
 class RenderPump
 {
 public:
-    RenderPump(OpenGLCLManager *manager, KRZModel *model, std::function<void()> onReset = {}, int tickMs = 2)
+    RenderPump(OpenGLCLManager *manager, KRZModel *model, std::function<void()> onReset = {}, int tickMs = 2,
+               std::function<void()> onFrame = {})
         : m_Thread([=]() {
               while (!m_Stop) {
                   {
                       QMutexLocker output(&manager->m_GLOutputUIMutex);
                       QMutexLocker gl(&manager->m_GLMutex);
                       model->OnStep();
+                      if (onFrame) {
+                          onFrame();
+                      }
                       if (onReset) {
                           QMutexLocker layers(&model->UILayerRemoveMutex);
                           if (model->m_RequiresUIReset) {

@@ -25,14 +25,12 @@ inline void SetWindowSize(OpenGLCLManager &m, int width, int height)
     m.GL_GLOBAL.Height = height;
 }
 
-// One frame of the render loop on the calling thread, with the world window
-// as its only callback: both locks, the context, the window's target at the
-// window size, cleared, the painters aimed at it, Draw, the resolve. The
-// context stays current.
-inline void DriveFrame(OpenGLCLManager &m, WorldWindow &w)
+// One frame of the render loop on the calling thread, which holds both GL
+// locks, with the world window as its only callback: the context, the
+// window's target at the window size, cleared, the painters aimed at it, Draw,
+// the resolve. The context stays current.
+inline void DrawFrame(OpenGLCLManager &m, WorldWindow &w)
 {
-    QMutexLocker ui(&m.m_GLOutputUIMutex);
-    QMutexLocker gl(&m.m_GLMutex);
     glfwMakeContextCurrent(m.window);
     m.m_MSAATarget->Resize(m.m_width, m.m_height, 1);
     glBindFramebuffer(GL_FRAMEBUFFER, m.m_MSAATarget->fb_MSAAId);
@@ -45,6 +43,14 @@ inline void DriveFrame(OpenGLCLManager &m, WorldWindow &w)
     m.m_ShapePainter->UpdateRenderTargetProperties(fb, m.GL_GLOBAL.Width, m.GL_GLOBAL.Height);
     w.Draw();
     m.m_MSAATarget->BlitToTexture();
+}
+
+// DrawFrame under both locks, taken as the render loop takes them.
+inline void DriveFrame(OpenGLCLManager &m, WorldWindow &w)
+{
+    QMutexLocker ui(&m.m_GLOutputUIMutex);
+    QMutexLocker gl(&m.m_GLMutex);
+    DrawFrame(m, w);
 }
 
 } // namespace krztest
