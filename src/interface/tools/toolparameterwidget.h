@@ -21,6 +21,8 @@ public:
     ParameterSelectionWidget();
 
     virtual QString GetValueAsString() { return QString(); }
+    // The text field of inputs that have one (a saved value goes back into it), else null.
+    virtual QLineEdit *LineEdit() const { return nullptr; }
 
 signals:
     void OnValueChanged();
@@ -41,7 +43,7 @@ class FileSelectWidget : public ParameterSelectionWidget
 
 public:
     QString GetValueAsString() override;
-    QLineEdit *LineEdit() const { return m_LineEdit; }
+    QLineEdit *LineEdit() const override { return m_LineEdit; }
     QToolButton *FileButton() const { return m_LoadFromFile; }
     QString Dir() const { return dir; }
 
@@ -100,6 +102,7 @@ public:
     explicit TypeWordSelectWidget(QString word);
 
     QString GetValueAsString() override { return m_Word; }
+    QLineEdit *LineEdit() const override { return m_LineEdit; }
 
 protected:
     bool m_Value = false;
@@ -144,6 +147,7 @@ public:
     GeoProjectionSelectWidget();
 
     QString GetValueAsString() override;
+    QLineEdit *LineEdit() const override { return m_LineEdit; }
 
 public slots:
     void OnSelectCRS() {}
@@ -162,7 +166,7 @@ public:
     StringSelectWidget();
 
     QString GetValueAsString() override;
-    QLineEdit *LineEdit() const { return m_LineEdit; }
+    QLineEdit *LineEdit() const override { return m_LineEdit; }
 
 public slots:
     void TextChanged(QString) { emit OnValueChanged(); }

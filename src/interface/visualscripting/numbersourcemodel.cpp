@@ -39,6 +39,13 @@ TextSourceModel::TextSourceModel(QString title, QString portName, QString type)
     KeepWidget(m_ValueEdit);
 }
 
+SelectionSourceModel::SelectionSourceModel(QString title, QString portName, QString type,
+                                           ParameterSelectionWidget *widget)
+    : SourceNodeModel(std::move(title), std::move(portName), std::move(type)), m_ValueEdit(widget)
+{
+    KeepWidget(m_ValueEdit);
+}
+
 IntSourceModel::IntSourceModel() : SourceNodeModel("Integer Source", "Integer", "int"), m_ValueEdit(new QSpinBox())
 {
     KeepWidget(m_ValueEdit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interface/tools/toolparameterwidget.h"
 #include "interface/visualscripting/functionalnodemodel.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ private:
     QString m_Type;
 };
 
-// The sources whose widget is a text field holding the value text.
+// The string source: a text field holding the value text.
 class TextSourceModel : public SourceNodeModel
 {
     Q_OBJECT
@@ -63,6 +64,25 @@ protected:
     void RestoreValue(const QJsonValue &v) override { m_ValueEdit->setText(v.toString()); }
 
     QLineEdit *m_ValueEdit;
+};
+
+// The sources whose widget is a parameter input: the value text is the input's, and a saved
+// value goes back into the input's text field.
+class SelectionSourceModel : public SourceNodeModel
+{
+    Q_OBJECT
+
+public:
+    SelectionSourceModel(QString title, QString portName, QString type, ParameterSelectionWidget *widget);
+    QWidget *embeddedWidget() override { return m_ValueEdit; }
+    QString ValueText() const override { return m_ValueEdit->GetValueAsString(); }
+    QLineEdit *ValueEdit() const { return m_ValueEdit->LineEdit(); }
+
+protected:
+    QJsonValue SaveValue() const override { return ValueText(); }
+    void RestoreValue(const QJsonValue &v) override { ValueEdit()->setText(v.toString()); }
+
+    ParameterSelectionWidget *m_ValueEdit;
 };
 
 class IntSourceModel : public SourceNodeModel
@@ -124,20 +144,21 @@ public:
     std::unique_ptr<QtNodes::NodeDataModel> clone() const override { return CloneBySave<StringSourceModel>(); }
 };
 
-#define KRZ_TEXT_SOURCE(Class, Word)                                                                                   \
-    class Class : public TextSourceModel                                                                               \
+// The file inputs are made with an empty default value.
+#define KRZ_SELECTION_SOURCE(Class, Word, Widget)                                                                      \
+    class Class : public SelectionSourceModel                                                                          \
     {                                                                                                                  \
     public:                                                                                                            \
-        Class() : TextSourceModel(Word " Source", Word, Word) {}                                                       \
+        Class() : SelectionSourceModel(Word " Source", Word, Word, Widget) {}                                          \
         std::unique_ptr<QtNodes::NodeDataModel> clone() const override { return CloneBySave<Class>(); }                \
     };
 
-KRZ_TEXT_SOURCE(MapSourceModel, "Map")
-KRZ_TEXT_SOURCE(ShapesSourceModel, "Shapes")
-KRZ_TEXT_SOURCE(TableSourceModel, "Table")
-KRZ_TEXT_SOURCE(PointCloudSourceModel, "PointCloud")
-KRZ_TEXT_SOURCE(GeoProjectionSourceModel, "GeoProjection")
-KRZ_TEXT_SOURCE(MapArraySourceModel, "MapArray")
-KRZ_TEXT_SOURCE(BoundingBoxSourceModel, "BoundingBox")
+KRZ_SELECTION_SOURCE(MapSourceModel, "Map", new MapSelectWidget(QString()))
+KRZ_SELECTION_SOURCE(ShapesSourceModel, "Shapes", new ShapeFileSelectWidget(QString()))
+KRZ_SELECTION_SOURCE(TableSourceModel, "Table", new TableSelectWidget())
+KRZ_SELECTION_SOURCE(PointCloudSourceModel, "PointCloud", new PointCloudSelectWidget())
+KRZ_SELECTION_SOURCE(GeoProjectionSourceModel, "GeoProjection", new GeoProjectionSelectWidget())
+KRZ_SELECTION_SOURCE(MapArraySourceModel, "MapArray", new MapArraySelectWidget())
+KRZ_SELECTION_SOURCE(BoundingBoxSourceModel, "BoundingBox", new BoundingBoxSelectWidget())
 
-#undef KRZ_TEXT_SOURCE
+#undef KRZ_SELECTION_SOURCE

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <typeinfo>
+
 using krztest::ScriptToolTest;
 using krztest::WaitUntil;
 using QtNodes::Node;
@@ -439,6 +441,10 @@ TEST_F(VisualScripting, SourcesSaveRestoreAndClone)
     auto text = [](const char *t) {
         return [t](QtNodes::NodeDataModel *m) { static_cast<TextSourceModel *>(m)->ValueEdit()->setText(t); };
     };
+    // Typed into the parameter input's text field.
+    auto typed = [](const char *t) {
+        return [t](QtNodes::NodeDataModel *m) { static_cast<SelectionSourceModel *>(m)->ValueEdit()->setText(t); };
+    };
     const std::vector<SourceCase> cases = {
         {"Integer Source", [](QtNodes::NodeDataModel *m) { static_cast<IntSourceModel *>(m)->m_ValueEdit->setValue(7); },
          "int v=7;"},
@@ -449,12 +455,13 @@ TEST_F(VisualScripting, SourcesSaveRestoreAndClone)
          [](QtNodes::NodeDataModel *m) { static_cast<BoolSourceModel *>(m)->m_ValueEdit->setChecked(true); },
          "bool v=true;"},
         {"String Source", text("a\"b"), "string v=\"a\"b\";"},
-        {"Map Source", text("dem.tif"), "Map v=dem.tif;"},
-        {"Shapes Source", text("roads.shp"), "Shapes v=roads.shp;"},
-        {"Table Source", text("t.csv"), "Table v=t.csv;"},
-        {"PointCloud Source", text("p.las"), "PointCloud v=p.las;"},
-        {"GeoProjection Source", text("EPSG:4326"), "GeoProjection v=EPSG:4326;"},
-        {"MapArray Source", text("a.tif"), "MapArray v=a.tif;"},
+        {"Map Source", typed("LoadMapAbsPath(\"dem.tif\")"), "Map v=LoadMapAbsPath(\"dem.tif\");"},
+        {"Shapes Source", typed("roads"), "Shapes v=roads;"},
+        // These inputs give their type's word, whatever is typed.
+        {"Table Source", typed("t.csv"), "Table v=Table;"},
+        {"PointCloud Source", typed("p.las"), "PointCloud v=PointCloud;"},
+        {"GeoProjection Source", typed("EPSG:4326"), "GeoProjection v=EPSG:4326;"},
+        {"MapArray Source", typed("a.tif"), "MapArray v=MapArray;"},
     };
     QtNodes::DataModelRegistry &r = tool->m_Scene->registry();
     for (const SourceCase &c : cases) {
@@ -468,15 +475,42 @@ TEST_F(VisualScripting, SourcesSaveRestoreAndClone)
         back->restore(m->save());
         EXPECT_EQ(static_cast<FunctionalNodeModel *>(back.get())->GetCodeLine({}, {"v"}, nullptr),
                   QList<QString>({c.line}));
+        if (auto *selection = dynamic_cast<SelectionSourceModel *>(back.get())) {
+            EXPECT_EQ(selection->ValueEdit()->text(), m->save()["value"].toString()) << "restored into the field";
+        }
         auto copy = m->clone();
         EXPECT_EQ(copy->save(), m->save());
     }
     BoundingBoxSourceModel box;
     box.ValueEdit()->setText("b");
+    EXPECT_EQ(box.ValueText(), "BoundingBox");
     BoundingBoxSourceModel boxBack;
     boxBack.restore(box.save());
-    EXPECT_EQ(boxBack.ValueText(), "b");
+    EXPECT_EQ(boxBack.ValueEdit()->text(), "BoundingBox");
     EXPECT_EQ(r.create("BoundingBox Source"), nullptr);
+
+    // Each source embeds its parameter input.
+    struct WidgetCase
+    {
+        const char *name;
+        const std::type_info &widget;
+    };
+    const WidgetCase widgets[] = {
+        {"Map Source", typeid(MapSelectWidget)},
+        {"Shapes Source", typeid(ShapeFileSelectWidget)},
+        {"Table Source", typeid(TableSelectWidget)},
+        {"PointCloud Source", typeid(PointCloudSelectWidget)},
+        {"GeoProjection Source", typeid(GeoProjectionSelectWidget)},
+        {"MapArray Source", typeid(MapArraySelectWidget)},
+    };
+    for (const WidgetCase &c : widgets) {
+        auto m = r.create(c.name);
+        ASSERT_NE(m, nullptr) << c.name;
+        QWidget *embedded = m->embeddedWidget();
+        ASSERT_NE(embedded, nullptr) << c.name;
+        EXPECT_TRUE(typeid(*embedded) == c.widget) << c.name;
+    }
+    EXPECT_TRUE(typeid(*box.embeddedWidget()) == typeid(BoundingBoxSelectWidget));
 
     BoolSourceModel checked;
     for (int v : {0, -1}) {
