@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,7 +17,9 @@
 
 #include <functional>
 
+#include "model/catchment.h"
 #include "model/parameters/parametermanager.h"
+#include "support/cltest.h"
 #include "support/programrun.h"
 #include "support/testpaths.h"
 #include "support/wait.h"
@@ -486,4 +489,100 @@ TEST(ProgramPasses, TheDeviceDialogRestartsOnTheChosenDevice)
     QFile settings(folder.Path("settings.ini"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains(("PreferredGPUDevice=" + key).toUtf8()));
+}
+
+// The modeller's path, tried as a new user would: a run file opened through the dialog, a real
+// run on the CPU device started, paused, resumed and stopped from the tool's menu bar, its maps
+// written; the next start lists and loads the run file again.
+TEST(ProgramPasses, AModellerOpensARunFileRunsItPausesResumesAndStops)
+{
+    if (NeedsDisplay()) {
+        GTEST_SKIP() << "needs the suite's X display";
+    }
+    krztest::UseBuildTreeKernelCache();
+    StagedFolder folder(KRZ_MODELDRIVER);
+    ASSERT_TRUE(folder.Ok());
+    QFile::remove(folder.Path("runfiles.ini"));
+
+    // The tilted catchment with rain and its two channel outlets, run long enough to pause: 1 s
+    // steps for 100 minutes.
+    krztest::Catchment c;
+    ParameterManager parameters;
+    parameters.InitParameters();
+    const QList<QString> options = c.Options({{"Include Initial Water", "1"},
+                                              {"Include Channel", "1"},
+                                              {"Start Time", "0"},
+                                              {"End Time", "100"},
+                                              {"Timestep", "1"},
+                                              {"Timestep Flow", "0.1"}});
+    for (const QString &o : options) {
+        const QString name = o.section('=', 0, 0);
+        for (int i = 1; i < parameters.m_Parameters.size(); ++i) {
+            if (parameters.m_Parameters.at(i).m_Type != KRZ_PARAMETER_LABEL &&
+                parameters.m_Parameters.at(i).m_Name == name) {
+                parameters.SetParameterValue(i, o.section('=', 1));
+                break;
+            }
+        }
+    }
+    const QString runfile = c.Root() + "catchment.run";
+    ASSERT_EQ(parameters.SaveToRunFile(runfile), 0);
+    const QString shot = QDir::cleanPath(krztest::BinDir() + "/../model-run-main-window.png");
+    QFile::remove(shot);
+
+    QProcessEnvironment env = ProgramEnvironment();
+    env.insert("KRZ_DRIVER_RUNFILE", runfile);
+    env.insert("KRZ_DRIVER_SHOT", shot);
+    {
+        Program program(folder.program, env);
+        ASSERT_TRUE(program.Finish(240000)) << "hang\n" << program.Dump();
+        EXPECT_TRUE(program.Exited(0)) << program.Dump();
+        const QString list = Quoted("[Runfile List]|");
+        EXPECT_TRUE(InOrder(
+            program,
+            {"DRIVER start entries=0 top= list=" + list,
+             "DRIVER opened top=" + Quoted(runfile) + " list=" + list + Quoted(runfile + "|") + " end time=100",
+             "DRIVER running busy first=yes maximum=600[01] step=\\d+",
+             "DRIVER labels area=.* time=(?!0 )\\S+ rain=.* outflow=.*", "DRIVER graphs=4",
+             "DRIVER display maps=[^|]+(\\|[^|]+)* current=0", "DRIVER outlet=1",
+             "DRIVER screenshot saved=yes", "DRIVER graph colour pixels=\\d+,\\d+,\\d+,\\d+", "DRIVER paused text=\" Paused at \\d+% \" step=\\d+",
+             "DRIVER after a second step=\\d+ text=\" Paused at \\d+% \"", "DRIVER resumed busy first=yes step=\\d+",
+             "DRIVER stopped text=\" Finished 0% \" dialog=no", "DRIVER execute returned 0"}));
+        const QStringList &lines = program.Lines();
+        QString missing;
+        const QList<int> paused = FindInOrder(lines, {"DRIVER paused text=.*", "DRIVER after a second.*"}, &missing);
+        ASSERT_EQ(paused.size(), 2) << program.Dump();
+        EXPECT_EQ(lines.at(paused[0]).section("step=", 1).section(' ', 0, 0).toInt(),
+                  lines.at(paused[1]).section("step=", 1).section(' ', 0, 0).toInt())
+            << "the step stays put while paused";
+        const QList<int> colours = FindInOrder(lines, {"DRIVER graph colour pixels=.*"}, &missing);
+        ASSERT_EQ(colours.size(), 1) << program.Dump();
+        int coloured = 0;
+        for (const QString &n : lines.at(colours[0]).section('=', 1).split(',')) {
+            coloured += n.toInt();
+        }
+        EXPECT_GT(coloured, 1000) << "the plot area shows the outlet's curves";
+        EXPECT_EQ(CountMatches(lines, "DRIVER timeout.*"), 0) << program.Dump();
+        EXPECT_EQ(CountMatches(lines, "DRIVER dialog shown.*"), 0) << program.Dump();
+    }
+    EXPECT_TRUE(QImage(shot).width() >= 800) << "the screenshot " << shot.toStdString();
+
+    // The final maps at the DEM's size, the outlet series and the totals.
+    for (const char *name : {"hffinal", "vffinal", "hfmax", "vfmax"}) {
+        const QStringList files = QDir(c.Res()).entryList({QString(name) + ".*"}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << name << " in " << QDir(c.Res()).entryList().join(' ').toStdString();
+        const cTMap map = readRaster(c.Res() + files.first());
+        EXPECT_EQ(map.nrRows(), c.Dem().nrRows()) << name;
+        EXPECT_EQ(map.nrCols(), c.Dem().nrCols()) << name;
+    }
+    EXPECT_TRUE(QFileInfo::exists(c.Res() + "hydro.csv"));
+    EXPECT_TRUE(QFileInfo::exists(c.Res() + "tot.txt"));
+
+    // The next start lists the run file and loads it.
+    env.insert("KRZ_DRIVER_SECOND", "1");
+    Program second(folder.program, env);
+    ASSERT_TRUE(second.Finish(120000)) << "hang\n" << second.Dump();
+    EXPECT_TRUE(second.Exited(0)) << second.Dump();
+    EXPECT_TRUE(InOrder(second, {"DRIVER start entries=1 top=" + Quoted(runfile) + " list=.*",
+                                 "DRIVER loaded end time=100", "DRIVER execute returned 0"}));
 }

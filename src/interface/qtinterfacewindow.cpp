@@ -14,6 +14,7 @@
 #include "common/error/krzerror.h"
 #include "interface/console/consoletool.h"
 #include "interface/glplot/worldwindow.h"
+#include "interface/layer/geo/uigeolayer.h"
 #include "interface/mapview/mapviewtool.h"
 #include "interface/modeltool.h"
 #include "interface/widgets/device/devicewidget.h"
@@ -97,16 +98,33 @@ void QTInterfaceWindow::CreateParameterWidgets()
 
 bool QTInterfaceWindow::OnFileOpenRequest(QString filepath, int type)
 {
-    // The layers of a file are made by the map layers' builders, which this build does not have
-    // yet; the answer already follows the file's name.
+    // A file the builder cannot read gives no layer; the answer still follows the name.
+    const auto add = [this](UILayer *layer) {
+        if (layer != nullptr) {
+            m_WorldWindow->AddUILayer(layer, true);
+        }
+    };
     if (type == 1) {
+        add(m_WorldWindow->GetUILayerFromFile(filepath));
         return true;
     }
     if (type != 0 || filepath.length() < 4) {
         return false;
     }
-    static const QStringList known = {".map", ".tif", ".asc", ".shp", ".kml", ".las", ".run"};
-    return known.contains(filepath.right(4));
+    const QString extension = filepath.right(4);
+    if (extension == ".map" || extension == ".tif" || extension == ".asc") {
+        add(m_WorldWindow->GetUILayerFromFile(filepath));
+        return true;
+    }
+    if (extension == ".shp" || extension == ".kml") {
+        add(m_WorldWindow->GetUIVectorLayerFromFile(filepath));
+        return true;
+    }
+    if (extension == ".las") {
+        add(m_WorldWindow->GetUIPointCloudLayerFromFile(filepath));
+        return true;
+    }
+    return extension == ".run";
 }
 
 void QTInterfaceWindow::Device()

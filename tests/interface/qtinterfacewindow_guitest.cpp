@@ -17,11 +17,17 @@
 #include <memory>
 
 #include "interface/glplot/worldwindow.h"
+#include "interface/layer/geo/pointcloudfixture.h"
+#include "interface/layer/uilayer.h"
 #include "interface/modeltoolhost.h"
 #include "interface/qtinterfacewindow.h"
 #include "interface/settings/generalsettingsmanager.h"
 #include "interface/widgets/device/devicewidget.h"
+#include "io/gdal/gdaltestsupport.h"
+#include "io/gdal/iogdalshape.h"
+#include "support/datamodel.h"
 #include "support/modaldialog.h"
+#include "support/vectorfixture.h"
 
 namespace {
 
@@ -222,24 +228,64 @@ TEST_F(MainWindow, TheThemeTogglesToTheDarkPaletteAndBack)
 
 TEST_F(MainWindow, FileOpenRequestsFollowTheExtension)
 {
-    const struct
+    gdaltest::SetUpGDALOnce();
+    QTemporaryDir dir;
+    const QString raster = dir.filePath("dem.tif");
+    gdaltest::WriteFixture(raster, "GTiff", gdaltest::SingleBand({1, 2, 3, 4}, 2, 2));
+    const QString shapes = dir.filePath("roads.shp");
     {
-        const char *path;
+        auto file = krztest::Own(krztest::PointsAndPolygonsFile());
+        ASSERT_TRUE(SaveVector(file.get(), shapes, "ESRI Shapefile"));
+    }
+    const QString cloud = pointcloudtest::WriteLas(dir, "cloud.las", pointcloudtest::FourPoints());
+    const auto in = [&dir](const char *name) { return dir.filePath(name); };
+
+    struct Case
+    {
+        QString path;
         int type;
         bool result;
-    } cases[] = {
-        {"dem.map", 0, true},     {"dem.tif", 0, true},    {"dem.asc", 0, true},  {"roads.shp", 0, true},
-        {"area.kml", 0, true},    {"cloud.las", 0, true},  {"model.run", 0, true}, {"DEM.MAP", 0, false},
-        {"dem.Tif", 0, false},    {"a.b", 0, false},       {"notes.txt", 0, false}, {"roads.shp", 2, false},
-        {"roads.shp", -1, false},
+        const char *layer; // the layer added, or null
     };
-    const int layers = world->GetUILayerCount();
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " type " + std::to_string(c.type));
+    const Case cases[] = {
+        {raster, 0, true, "dem.tif"},
+        {shapes, 0, true, "roads.shp"},
+        {cloud, 0, true, "cloud.las"},
+        // Type 1 reads any file as a raster; a vector file gives none.
+        {raster, 1, true, "dem.tif"},
+        {shapes, 1, true, nullptr},
+        // A listed extension whose file cannot be read: true, no layer.
+        {in("none.map"), 0, true, nullptr},
+        {in("none.asc"), 0, true, nullptr},
+        // The vector reader gives an empty file for a source it cannot open.
+        {in("none.kml"), 0, true, "none.kml"},
+        {in("none.las"), 0, true, nullptr},
+        {in("model.run"), 0, true, nullptr},
+        // The comparison is case-sensitive and looks at the last four characters only.
+        {in("DEM.TIF"), 0, false, nullptr},
+        {in("dem.Tif"), 0, false, nullptr},
+        {in("dem.map.tif2"), 0, false, nullptr},
+        {"a.b", 0, false, nullptr},
+        {in("notes.txt"), 0, false, nullptr},
+        {shapes, 2, false, nullptr},
+        {shapes, -1, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " type " + std::to_string(c.type));
+        const QList<UILayer *> before = world->m_UILayerList;
         EXPECT_EQ(window->OnFileOpenRequest(c.path, c.type), c.result);
+        QList<UILayer *> added = world->m_UILayerList;
+        for (UILayer *l : before) {
+            added.removeOne(l);
+        }
+        if (c.layer == nullptr) {
+            EXPECT_TRUE(added.isEmpty());
+        } else {
+            ASSERT_EQ(added.size(), 1);
+            EXPECT_EQ(added.first()->GetName(), c.layer);
+            EXPECT_EQ(added.first()->GetFilePath(), c.path);
+        }
     }
-    // No layer builder of the map layers exists yet, so no case adds one.
-    EXPECT_EQ(world->GetUILayerCount(), layers);
 }
 
 TEST_F(MainWindow, CtrlNOnTheModelTabRunsNew)
