@@ -4,7 +4,6 @@
 // With KRZ_DRIVER_SECOND set it only reports what the tool loaded at start and closes the window.
 // What it sees goes to standard output as "DRIVER ..." lines.
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -28,21 +27,15 @@
 #include "interface/modeltool.h"
 #include "interface/qtinterfacewindow.h"
 #include "interface/qtplot/modelstattool.h"
-#include "kelvaroz.h"
 #include "support/modaldialog.h"
 
 #include <qcustomplot.h>
 
-#include <X11/Xlib.h>
+#include "support/programdriver.h"
 
 namespace {
 
-void Out(const QString &line)
-{
-    const QByteArray text = "DRIVER " + line.toUtf8() + "\n";
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-    std::fflush(stdout);
-}
+using krztest::DriverOut;
 
 QString OneLine(QString text) { return text.replace('\n', '|'); }
 
@@ -90,7 +83,7 @@ public:
             ++m_Next;
             m_Acted = false;
         } else if (m_Clock.elapsed() > 60000) {
-            Out("timeout in " + s.name);
+            DriverOut("timeout in " + s.name);
             m_Next = m_Stages.size();
             m_Window->close();
         }
@@ -108,7 +101,7 @@ private:
         if (r.isValid()) {
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
         } else {
-            Out("action not in the menu bar: " + action->text());
+            DriverOut("action not in the menu bar: " + action->text());
             action->trigger();
         }
     }
@@ -123,7 +116,7 @@ private:
         }
         if (QApplication::activeModalWidget() != nullptr && !m_SawModal) {
             m_SawModal = true;
-            Out("dialog shown: " + QApplication::activeModalWidget()->windowTitle());
+            DriverOut("dialog shown: " + QApplication::activeModalWidget()->windowTitle());
         }
     }
 
@@ -141,11 +134,11 @@ private:
             return;
         }
         const QString list = QCoreApplication::applicationDirPath() + "/runfiles.ini";
-        Out(QString("start entries=%1 top=%2 list=%3")
+        DriverOut(QString("start entries=%1 top=%2 list=%3")
                 .arg(m_Tool->m_DropDown->count())
                 .arg(m_Tool->m_DropDown->itemText(0), OneLine(ReadAll(list))));
         if (qEnvironmentVariableIsSet("KRZ_DRIVER_SECOND")) {
-            Out("loaded end time=" + Field("End Time"));
+            DriverOut("loaded end time=" + Field("End Time"));
             m_Window->close();
             return;
         }
@@ -185,7 +178,7 @@ private:
              nullptr},
             {"opened",
              [this, list]() {
-                 Out(QString("opened top=%1 list=%2 end time=%3")
+                 DriverOut(QString("opened top=%1 list=%2 end time=%3")
                          .arg(m_Tool->m_DropDown->itemText(0), OneLine(ReadAll(list)), Field("End Time")));
              },
              nullptr},
@@ -198,18 +191,18 @@ private:
              [this]() { return m_SawBusy && m_Highest >= 30; }},
             {"running",
              [this]() {
-                 Out(QString("running busy first=yes maximum=%1 step=%2").arg(Bar()->maximum()).arg(m_Highest));
+                 DriverOut(QString("running busy first=yes maximum=%1 step=%2").arg(Bar()->maximum()).arg(m_Highest));
                  ModelStatTool *stats = m_Tool->m_ModelStatTool;
-                 Out(QString("labels area=%1 time=%2 rain=%3 outflow=%4")
+                 DriverOut(QString("labels area=%1 time=%2 rain=%3 outflow=%4")
                          .arg(stats->m_LabelArea->text(), stats->m_LabelTime->text(), stats->m_LabelRain->text(),
                               stats->m_LabelOutFlow->text()));
-                 Out(QString("graphs=%1").arg(stats->m_CustomPlot->graphCount()));
+                 DriverOut(QString("graphs=%1").arg(stats->m_CustomPlot->graphCount()));
                  QComboBox *maps = m_Window->m_MapViewTool->m_map_combo;
                  QStringList names;
                  for (int i = 0; i < maps->count(); ++i) {
                      names << maps->itemText(i);
                  }
-                 Out(QString("display maps=%1 current=%2").arg(names.join('|')).arg(maps->currentIndex()));
+                 DriverOut(QString("display maps=%1 current=%2").arg(names.join('|')).arg(maps->currentIndex()));
                  Shoot();
              },
              nullptr},
@@ -217,11 +210,11 @@ private:
             {"paused",
              [this]() {
                  m_PausedAt = Bar()->value();
-                 Out(QString("paused text=\"%1\" step=%2").arg(BarText()).arg(m_PausedAt));
+                 DriverOut(QString("paused text=\"%1\" step=%2").arg(BarText()).arg(m_PausedAt));
              },
              [this]() { return m_Clock.elapsed() > 1000; }},
             {"still paused",
-             [this]() { Out(QString("after a second step=%1 text=\"%2\"").arg(Bar()->value()).arg(BarText())); },
+             [this]() { DriverOut(QString("after a second step=%1 text=\"%2\"").arg(Bar()->value()).arg(BarText())); },
              nullptr},
             {"resume",
              [this]() {
@@ -230,7 +223,7 @@ private:
                  Click(m_Tool->startAct);
              },
              [this]() { return m_SawBusy && m_Highest > m_PausedAt; }},
-            {"resumed", [this]() { Out(QString("resumed busy first=yes step=%1").arg(m_Highest)); }, nullptr},
+            {"resumed", [this]() { DriverOut(QString("resumed busy first=yes step=%1").arg(m_Highest)); }, nullptr},
             {"stop",
              [this]() {
                  m_SawModal = false;
@@ -240,7 +233,7 @@ private:
             {"stopped", nullptr, [this]() { return m_Clock.elapsed() > 500; }},
             {"close",
              [this]() {
-                 Out(QString("stopped text=\"%1\" dialog=%2").arg(BarText()).arg(m_SawModal ? "yes" : "no"));
+                 DriverOut(QString("stopped text=\"%1\" dialog=%2").arg(BarText()).arg(m_SawModal ? "yes" : "no"));
                  m_Window->close();
              },
              nullptr},
@@ -254,12 +247,12 @@ private:
         m_Tool->m_TabWidget->setCurrentWidget(m_Tool->m_ModelStatTool);
         // The first channel outlet, as a user picks one.
         m_Tool->m_ModelStatTool->m_SpinBox->setValue(1);
-        Out(QString("outlet=%1").arg(m_Tool->m_ModelStatTool->m_SpinBox->value()));
+        DriverOut(QString("outlet=%1").arg(m_Tool->m_ModelStatTool->m_SpinBox->value()));
         QCustomPlot *plot = m_Tool->m_ModelStatTool->m_CustomPlot;
         plot->replot();
         QApplication::processEvents();
         const QString shot = qEnvironmentVariable("KRZ_DRIVER_SHOT");
-        Out(QString("screenshot saved=%1").arg(m_Window->grab().save(shot) ? "yes" : "no"));
+        DriverOut(QString("screenshot saved=%1").arg(m_Window->grab().save(shot) ? "yes" : "no"));
         const QImage image = plot->grab().toImage();
         const QRect area = plot->axisRect()->rect();
         const QRect legend = plot->legend->outerRect();
@@ -292,7 +285,7 @@ private:
             }
             counts << QString::number(n);
         }
-        Out("graph colour pixels=" + counts.join(','));
+        DriverOut("graph colour pixels=" + counts.join(','));
         m_Tool->m_TabWidget->setCurrentIndex(0);
     }
 
@@ -321,11 +314,4 @@ void StartDriver()
 
 Q_COREAPP_STARTUP_FUNCTION(StartDriver)
 
-int main(int argc, char **argv)
-{
-    XInitThreads();
-    Kelvaroz app;
-    const int result = app.execute(argc, argv);
-    Out(QString("execute returned %1").arg(result));
-    return result;
-}
+int main(int argc, char **argv) { return krztest::RunProgram(argc, argv); }

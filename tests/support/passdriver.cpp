@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include <QApplication>
@@ -36,20 +35,14 @@
 #include "interface/widgets/device/devicewidget.h"
 #include "io/network/downloadmanager.h"
 #include "io/table/matrixtable.h"
-#include "kelvaroz.h"
 #include "model/model.h"
 #include "scripting/scriptmanager.h"
 
-#include <X11/Xlib.h>
+#include "support/programdriver.h"
 
 namespace {
 
-void Out(const QString &line)
-{
-    const QByteArray text = "DRIVER " + line.toUtf8() + "\n";
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-    std::fflush(stdout);
-}
+using krztest::DriverOut;
 
 struct FrameCounter
 {
@@ -63,7 +56,7 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Close) {
-            Out("main window close event");
+            DriverOut("main window close event");
         }
         return false;
     }
@@ -109,14 +102,14 @@ struct DialogAtExit
         QMetaObject::invokeMethod(QCoreApplication::instance(), []() { QCoreApplication::exit(0); },
                                   Qt::QueuedConnection);
         if (!WaitFor([]() { return g_loopEnded.load(); })) {
-            Out("the event loop did not end");
+            DriverOut("the event loop did not end");
             return;
         }
-        Out("dialog requested after the event loop ended");
+        DriverOut("dialog requested after the event loop ended");
         MatrixTable table;
         table.SetSize(1, 1);
         MatrixTable *result = manager->DoTableDialog(&table);
-        Out(QString("dialog answered code=%1 result=%2")
+        DriverOut(QString("dialog answered code=%1 result=%2")
                 .arg(manager->GetResultingMatrixTableCode())
                 .arg(result != nullptr ? "table" : "null"));
         delete result;
@@ -134,7 +127,7 @@ void OnLoopEnded()
         QMutexLocker lock(&manager->m_DialogMutex);
         return manager->m_DoDialog;
     });
-    Out(pending ? "dialog pending when the event loop returned" : "no dialog pending when the event loop returned");
+    DriverOut(pending ? "dialog pending when the event loop returned" : "no dialog pending when the event loop returned");
 }
 
 QString ConsoleText(QTInterfaceWindow *w)
@@ -148,19 +141,19 @@ void WatchEndOfPass(QTInterfaceWindow *w)
     OpenGLCLManager *manager = g_state.manager;
     FrameCounter *frames = g_state.frames;
     QObject::connect(w, &QObject::destroyed, [manager, frames]() {
-        Out(QString("main window destroyed frames=%1 callbacks=%2")
+        DriverOut(QString("main window destroyed frames=%1 callbacks=%2")
                 .arg(frames->count.load())
                 .arg(manager->m_CallBackFrameList.size()));
     });
     QObject::connect(CDownloadManager, &QObject::destroyed, [manager]() {
-        Out(QString("download manager destroyed callbacks=%1").arg(manager->m_CallBackFrameList.size()));
+        DriverOut(QString("download manager destroyed callbacks=%1").arg(manager->m_CallBackFrameList.size()));
     });
-    QObject::connect(CScriptManager, &QThread::finished, CScriptManager, []() { Out("script thread finished"); },
+    QObject::connect(CScriptManager, &QThread::finished, CScriptManager, []() { DriverOut("script thread finished"); },
                      Qt::DirectConnection);
-    QObject::connect(CScriptManager, &QObject::destroyed, []() { Out("script manager destroyed"); });
-    QObject::connect(manager, &QObject::destroyed, []() { Out("manager destroyed"); });
+    QObject::connect(CScriptManager, &QObject::destroyed, []() { DriverOut("script manager destroyed"); });
+    QObject::connect(manager, &QObject::destroyed, []() { DriverOut("manager destroyed"); });
     QObject::connect(w->m_Model, &QObject::destroyed, [frames]() {
-        Out(QString("model destroyed frames=%1 script=%2 download=%3")
+        DriverOut(QString("model destroyed frames=%1 script=%2 download=%3")
                 .arg(frames->count.load())
                 .arg(CScriptManager == nullptr ? "null" : "set")
                 .arg(CDownloadManager == nullptr ? "null" : "set"));
@@ -182,12 +175,12 @@ void StartPass(QTInterfaceWindow *w)
     for (int i = 0; i < w->TabWidget->count(); ++i) {
         tabs << w->TabWidget->tabText(i);
     }
-    Out(QString("pass %1 window \"%2\" tabs %3").arg(g_state.pass).arg(w->windowTitle(), tabs.join('|')));
+    DriverOut(QString("pass %1 window \"%2\" tabs %3").arg(g_state.pass).arg(w->windowTitle(), tabs.join('|')));
     // Each pass's model tool reads the recent list anew and takes the pass's model's callbacks.
     ModelTool *tool = w->m_ModelTool;
     const bool bound = tool->m_Model == w->m_Model && w->m_Model->m_CallBack_ModelToInterface_Set &&
                        w->m_Model->m_CallBack_ModelStopped_Set && w->m_Model->m_CallBack_ModelPaused_Set;
-    Out(QString("pass %1 model tool bound=%2 runfiles=%3 top=%4")
+    DriverOut(QString("pass %1 model tool bound=%2 runfiles=%3 top=%4")
             .arg(g_state.pass)
             .arg(bound ? "yes" : "no")
             .arg(tool->m_DropDown->count())
@@ -197,7 +190,7 @@ void StartPass(QTInterfaceWindow *w)
     if (g_state.pass == 1) {
         CPLSetConfigOption("GDAL_MAX_BAND_COUNT", "7");
     } else {
-        Out(QString("gdal band count option %1").arg(CPLGetConfigOption("GDAL_MAX_BAND_COUNT", "")));
+        DriverOut(QString("gdal band count option %1").arg(CPLGetConfigOption("GDAL_MAX_BAND_COUNT", "")));
     }
 
     {
@@ -225,10 +218,10 @@ void Tick()
     const QString console = ConsoleText(w);
     if (!g_state.consoleSeen && console.contains("OPENING MODEL")) {
         g_state.consoleSeen = true;
-        Out(QString("pass %1 console shows the log").arg(g_state.pass));
+        DriverOut(QString("pass %1 console shows the log").arg(g_state.pass));
     }
     if (QWidget *modal = QApplication::activeModalWidget()) {
-        Out("dialog shown");
+        DriverOut("dialog shown");
         modal->close();
     }
     if (g_state.acted || g_state.frames->count < 2) {
@@ -245,14 +238,14 @@ void Tick()
     }
     if (g_state.pass == 1 && qEnvironmentVariableIsSet("KRZ_DRIVER_DEVICE_DIALOG")) {
         g_state.acted = true;
-        Out("pass 1 device " + CLInfoText(g_state.manager->m_device.getInfo<CL_DEVICE_NAME>()));
+        DriverOut("pass 1 device " + CLInfoText(g_state.manager->m_device.getInfo<CL_DEVICE_NAME>()));
         DeviceWidget dialog(g_state.manager);
         dialog.m_DeviceCB->setCurrentIndex(dialog.m_DeviceCB->count() - 1);
-        Out("chose device " + dialog.m_DeviceCB->currentText());
+        DriverOut("chose device " + dialog.m_DeviceCB->currentText());
         dialog.m_ApplyButton->click();
     } else if (g_state.pass == 2 && qEnvironmentVariableIsSet("KRZ_DRIVER_DEVICE_DIALOG")) {
         g_state.acted = true;
-        Out("pass 2 device " + CLInfoText(g_state.manager->m_device.getInfo<CL_DEVICE_NAME>()));
+        DriverOut("pass 2 device " + CLInfoText(g_state.manager->m_device.getInfo<CL_DEVICE_NAME>()));
         w->close();
     } else if (g_state.pass == 1) {
         g_state.acted = true;
@@ -262,10 +255,10 @@ void Tick()
         g_state.manager->Restart();
         g_state.manager->Restart();
         g_state.framesAtRestart = g_state.frames->count;
-        Out(QString("restart requested frames=%1").arg(g_state.framesAtRestart));
+        DriverOut(QString("restart requested frames=%1").arg(g_state.framesAtRestart));
     } else if (console.contains("Closing resources") && console.contains("Closing window")) {
         g_state.acted = true;
-        Out(QString("pass %1 console shows the previous pass's closing").arg(g_state.pass));
+        DriverOut(QString("pass %1 console shows the previous pass's closing").arg(g_state.pass));
         w->close();
     }
 }
@@ -284,11 +277,4 @@ void StartDriver()
 
 Q_COREAPP_STARTUP_FUNCTION(StartDriver)
 
-int main(int argc, char **argv)
-{
-    XInitThreads();
-    Kelvaroz app;
-    const int result = app.execute(argc, argv);
-    Out(QString("execute returned %1").arg(result));
-    return result;
-}
+int main(int argc, char **argv) { return krztest::RunProgram(argc, argv); }
