@@ -217,6 +217,11 @@ int OpenGLCLManager::InitGLCL()
 
     m_Quad = new OpenGLGeometry();
     m_Quad->CreateUnitQuad();
+    glGenSamplers(1, &m_WindowCopySampler);
+    glSamplerParameteri(m_WindowCopySampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(m_WindowCopySampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(m_WindowCopySampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_WindowCopySampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_GeometryPlane = new GL3DGeometry();
     m_GeometryPlane->CreateFromRegularUnitGrid(25);
 
@@ -323,7 +328,9 @@ void OpenGLCLManager::DrawTextureToWindow(GLuint texture, int width, int height)
     if (m_GLProgram_CopyText == nullptr || m_Quad == nullptr) {
         return;
     }
+    glBindSampler(0, m_WindowCopySampler);
     DrawWithCopyProgram(texture);
+    glBindSampler(0, 0);
 }
 
 void OpenGLCLManager::DrawWithCopyProgram(GLuint texture)

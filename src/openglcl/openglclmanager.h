@@ -114,6 +114,10 @@ public:
 
     OpenGLProgram *m_GLProgram_CopyText = nullptr;
     OpenGLGeometry *m_Quad = nullptr;
+    // Nearest filtering for the copy of the output target into the window: the two have the
+    // same size, so each pixel takes its own texel, and the software rasteriser skips the
+    // four-texel blend that costs most of an idle frame.
+    GLuint m_WindowCopySampler = 0;
     GL3DGeometry *m_GeometryPlane = nullptr;
     OpenGLTextPainter *m_TextPainter = nullptr;
     OpenGLShapePainter *m_ShapePainter = nullptr;
@@ -252,6 +256,8 @@ public:
     // The copy program over m_Quad with texture on unit 0 and the identity
     // matrix, into the bound framebuffer (GL context current).
     void DrawWithCopyProgram(GLuint texture);
+    // The render loop's copy of the output target into the window's back buffer, pixel for pixel.
+    void DrawTextureToWindow(GLuint texture, int width, int height);
 
     void DeleteMGLCLModelObjects();
     void DeleteMGLCLObjects();
@@ -287,7 +293,6 @@ private:
     void AnswerRefusedLocked();
     void CreateMSAABuffer(int width, int height);
     void CallFrameCallback(const std::function<void()> &callback);
-    void DrawTextureToWindow(GLuint texture, int width, int height);
     void ReadTextureLevel0(GLuint texture, int texWidth, int texHeight, cTMap *map);
 
     QMutex m_SizeMutex;

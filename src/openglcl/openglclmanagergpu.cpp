@@ -276,6 +276,10 @@ void OpenGLCLManager::Destroy()
         delete m_Quad;
         m_Quad = nullptr;
     }
+    if (m_WindowCopySampler != 0) {
+        glDeleteSamplers(1, &m_WindowCopySampler);
+        m_WindowCopySampler = 0;
+    }
 
     DeleteMGLCLModelObjects();
     DeleteMGLCLObjects();

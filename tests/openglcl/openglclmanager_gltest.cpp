@@ -217,6 +217,50 @@ TEST_F(ManagerGL, WindowResizeRecreatesTheTargetWithAConsistentSize)
     EXPECT_EQ(m->GL_GLOBAL.Height, 700);
 }
 
+// The window shows the output target pixel for pixel: a one-pixel checkerboard arrives unmixed,
+// and the copy leaves the texture's own filtering and the sampler binding as they were.
+TEST_F(ManagerGL, TheWindowCopyShowsEveryTexelOfTheTarget)
+{
+    glfwMakeContextCurrent(m->window);
+    const int w = m->m_width, h = m->m_height;
+    std::vector<uint8_t> board(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            uint8_t *p = &board[(size_t(y) * w + x) * 4];
+            const uint8_t v = (x + y) % 2 == 0 ? 255 : 0;
+            p[0] = v;
+            p[1] = uint8_t(x % 251);
+            p[2] = uint8_t(y % 241);
+            p[3] = 255;
+        }
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, board.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    m->DrawTextureToWindow(texture, w, h);
+    const krztest::RGBA8Image shown = krztest::ReadFramebufferRGBA8(0, w, h);
+    int wrong = 0;
+    for (size_t i = 0; i < board.size(); i += 4) {
+        wrong += shown.data[i] != board[i] || shown.data[i + 1] != board[i + 1] || shown.data[i + 2] != board[i + 2];
+    }
+    EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels";
+    GLint sampler = -1, filter = 0;
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(sampler, 0);
+    EXPECT_EQ(filter, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+    KRZ_EXPECT_NO_GL_ERROR();
+    glfwMakeContextCurrent(nullptr);
+}
+
 TEST_F(ManagerGL, BetweenFramesTheRenderThreadHoldsNoLockAndNoContext)
 {
     FrameRecorder rec;
