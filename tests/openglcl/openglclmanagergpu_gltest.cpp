@@ -50,37 +50,26 @@ std::unique_ptr<cTMap> MakeMap(int rows, int cols, float value)
 
 float Cell(const cTMap &map, int r, int c) { return map.data.data()[r * map.nrCols() + c]; }
 
-class ManagerGPU : public ::testing::Test
+class ManagerGPU : public krztest::ManagerSuite
 {
 protected:
-    static OpenGLCLManager *s_m;
-
     static void SetUpTestSuite()
     {
         krztest::UseBuildTreeKernelCache();
-        s_m = krztest::StartManager();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (s_m != nullptr) {
-            s_m->Destroy();
-            delete s_m;
-            s_m = nullptr;
-        }
+        ManagerSuite::SetUpTestSuite();
     }
 
     void SetUp() override
     {
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(s_m->window);
+        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
+        glfwMakeContextCurrent(manager->window);
         krztest::TakeGLErrors();
         GetMessages();
     }
 
     void TearDown() override
     {
-        if (s_m != nullptr) {
+        if (manager != nullptr) {
             KRZ_EXPECT_NO_GL_ERROR();
         }
     }
@@ -88,49 +77,47 @@ protected:
     // A kernel that writes x + 100 y into every texel of the texture.
     void WriteCoords(OpenGLCLTexture *t, int w, int h)
     {
-        OpenCLProgram *k = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "writecoords");
+        OpenCLProgram *k = manager->ModelGetMCLProgram(KernelFile("copies.cl"), "writecoords");
         k->PlaceArgument(0, t);
         k->PlaceArgument(1, w);
         k->PlaceArgument(2, h);
         k->SetRunDims(w, h, 0);
-        ASSERT_EQ(k->Run(s_m->context, s_m->q), 0);
+        ASSERT_EQ(k->Run(manager->context, manager->q), 0);
     }
 };
-
-OpenGLCLManager *ManagerGPU::s_m = nullptr;
 
 // First in this file: the counter starts at process start.
 TEST_F(ManagerGPU, ModelTexturesAreCountedAcrossRuns)
 {
     testing::internal::CaptureStdout();
-    OpenGLCLTexture *a = s_m->ModelGetMCLGLTexture(4, 4, 1.0f, false, true);
-    s_m->DeleteMGLCLModelObjects();
-    OpenGLCLTexture *b = s_m->ModelGetMCLGLTexture(4, 4, 1.0f, false, false);
+    OpenGLCLTexture *a = manager->ModelGetMCLGLTexture(4, 4, 1.0f, false, true);
+    manager->DeleteMGLCLModelObjects();
+    OpenGLCLTexture *b = manager->ModelGetMCLGLTexture(4, 4, 1.0f, false, false);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Get Texture in OpenCL 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Get Texture in OpenCL 1\n"), std::string::npos) << out;
     (void)a;
-    EXPECT_TRUE(s_m->m_GLCLTextureModelList.isEmpty()) << "add false keeps nothing";
+    EXPECT_TRUE(manager->m_GLCLTextureModelList.isEmpty()) << "add false keeps nothing";
     b->Destroy();
     delete b;
 }
 
 TEST_F(ManagerGPU, ShaderProgramsAreKeptOnlyWhenTheyLoad)
 {
-    const QString k = s_m->m_KernelDir;
-    const int before = s_m->m_GLProgramList.size();
+    const QString k = manager->m_KernelDir;
+    const int before = manager->m_GLProgramList.size();
 
-    OpenGLProgram *two = s_m->GetMGLProgram(k + "CopyTexture.vert", k + "CopyTexture.frag");
+    OpenGLProgram *two = manager->GetMGLProgram(k + "CopyTexture.vert", k + "CopyTexture.frag");
     ASSERT_NE(two, nullptr);
     EXPECT_NE(two->m_program, 0u);
-    OpenGLProgram *five = s_m->GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl",
+    OpenGLProgram *five = manager->GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl",
                                              k + "terrain_gs.glsl", k + "terrain_tc.glsl",
                                              k + "terrain_te.glsl");
     ASSERT_NE(five, nullptr);
     EXPECT_EQ(five->m_tcshaderpath, k + "terrain_tc.glsl");
-    ASSERT_EQ(s_m->m_GLProgramList.size(), before + 2);
-    EXPECT_EQ(s_m->m_GLProgramList.at(before), two);
-    EXPECT_EQ(s_m->m_GLProgramList.at(before + 1), five);
+    ASSERT_EQ(manager->m_GLProgramList.size(), before + 2);
+    EXPECT_EQ(manager->m_GLProgramList.at(before), two);
+    EXPECT_EQ(manager->m_GLProgramList.at(before + 1), five);
 
     QTemporaryDir dir;
     const QString broken = dir.path() + "/broken.frag";
@@ -152,12 +139,12 @@ TEST_F(ManagerGPU, ShaderProgramsAreKeptOnlyWhenTheyLoad)
         int code;
     };
     const std::vector<Case> cases = {
-        {"missing file", [&] { s_m->GetMGLProgram(k + "nothere.vert", k + "CopyTexture.frag"); }, 5},
-        {"fragment syntax", [&] { s_m->GetMGLProgram(k + "CopyTexture.vert", broken); }, 2},
-        {"joined file missing", [&] { s_m->GetMGLProgram(k + "CopyTexture.vert", joinsMissing); }, 5},
+        {"missing file", [&] { manager->GetMGLProgram(k + "nothere.vert", k + "CopyTexture.frag"); }, 5},
+        {"fragment syntax", [&] { manager->GetMGLProgram(k + "CopyTexture.vert", broken); }, 2},
+        {"joined file missing", [&] { manager->GetMGLProgram(k + "CopyTexture.vert", joinsMissing); }, 5},
         {"five stages, missing control stage",
          [&] {
-             s_m->GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl", k + "terrain_gs.glsl",
+             manager->GetMGLProgram(k + "terrain_vs.glsl", k + "terrain_fs.glsl", k + "terrain_gs.glsl",
                                 k + "nothere.glsl", k + "terrain_te.glsl");
          },
          5},
@@ -171,72 +158,72 @@ TEST_F(ManagerGPU, ShaderProgramsAreKeptOnlyWhenTheyLoad)
             thrown = code;
         }
         EXPECT_EQ(thrown, c.code);
-        EXPECT_EQ(s_m->m_GLProgramList.size(), before + 2);
+        EXPECT_EQ(manager->m_GLProgramList.size(), before + 2);
     }
     krztest::TakeGLErrors();
 }
 
 TEST_F(ManagerGPU, KernelProgramsGoToTheModelListOnlyWhenTheyBuild)
 {
-    s_m->DeleteMGLCLModelObjects();
-    OpenCLProgram *p = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "writecoords");
-    ASSERT_EQ(s_m->m_CLProgramModelList.size(), 1);
-    EXPECT_EQ(s_m->m_CLProgramModelList.at(0), p);
+    manager->DeleteMGLCLModelObjects();
+    OpenCLProgram *p = manager->ModelGetMCLProgram(KernelFile("copies.cl"), "writecoords");
+    ASSERT_EQ(manager->m_CLProgramModelList.size(), 1);
+    EXPECT_EQ(manager->m_CLProgramModelList.at(0), p);
 
     const QString broken = krztest::SourceDir() + "/tests/openglcl/kernels/testkernels/syntaxerror.cl";
-    EXPECT_THROW(s_m->ModelGetMCLProgram(broken, "main"), cl::Error);
-    EXPECT_THROW(s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "nosuchkernel"), cl::Error);
-    EXPECT_EQ(s_m->m_CLProgramModelList.size(), 1);
+    EXPECT_THROW(manager->ModelGetMCLProgram(broken, "main"), cl::Error);
+    EXPECT_THROW(manager->ModelGetMCLProgram(KernelFile("copies.cl"), "nosuchkernel"), cl::Error);
+    EXPECT_EQ(manager->m_CLProgramModelList.size(), 1);
 
-    s_m->DeleteMGLCLModelObjects();
-    EXPECT_TRUE(s_m->m_CLProgramModelList.isEmpty());
+    manager->DeleteMGLCLModelObjects();
+    EXPECT_TRUE(manager->m_CLProgramModelList.isEmpty());
     // A second call finds nothing to free.
-    s_m->DeleteMGLCLModelObjects();
-    EXPECT_TRUE(s_m->m_CLProgramModelList.isEmpty());
-    EXPECT_TRUE(s_m->m_GLCLTextureModelList.isEmpty());
+    manager->DeleteMGLCLModelObjects();
+    EXPECT_TRUE(manager->m_CLProgramModelList.isEmpty());
+    EXPECT_TRUE(manager->m_GLCLTextureModelList.isEmpty());
 }
 
 TEST_F(ManagerGPU, DestroyingATextureFreesOnlyKeptOnesAndTheLaterEntry)
 {
     // Not kept: nothing happens, the texture stays usable.
-    OpenGLCLTexture *own = s_m->GetMCLGLLinearTexture(8, 8, 0.0f, true, false);
-    const int listBefore = s_m->m_GLCLTextureList.size();
-    s_m->DestroyMCLGLTexture(own);
-    EXPECT_EQ(s_m->m_GLCLTextureList.size(), listBefore);
+    OpenGLCLTexture *own = manager->GetMCLGLLinearTexture(8, 8, 0.0f, true, false);
+    const int listBefore = manager->m_GLCLTextureList.size();
+    manager->DestroyMCLGLTexture(own);
+    EXPECT_EQ(manager->m_GLCLTextureList.size(), listBefore);
     EXPECT_TRUE(glIsTexture(own->m_texgl));
-    EXPECT_EQ(s_m->CopyTextureUsingShaders(own, own), 0);
+    EXPECT_EQ(manager->CopyTextureUsingShaders(own, own), 0);
     own->Destroy();
     delete own;
 
     // Kept twice: freed once, the later entry removed.
     std::vector<float> data(12, 3.0f);
-    OpenGLCLTexture *kept = s_m->GetMGLTexture(4, 3, data.data(), false, true);
-    OpenGLCLTexture *other = s_m->GetMGLTexture(4, 3, data.data(), false, true);
-    s_m->m_GLCLTextureList.append(kept);
+    OpenGLCLTexture *kept = manager->GetMGLTexture(4, 3, data.data(), false, true);
+    OpenGLCLTexture *other = manager->GetMGLTexture(4, 3, data.data(), false, true);
+    manager->m_GLCLTextureList.append(kept);
     const GLuint name = kept->m_texgl;
-    const int n = s_m->m_GLCLTextureList.size();
-    s_m->DestroyMCLGLTexture(kept);
-    ASSERT_EQ(s_m->m_GLCLTextureList.size(), n - 1);
-    EXPECT_EQ(s_m->m_GLCLTextureList.at(n - 3), kept);
-    EXPECT_EQ(s_m->m_GLCLTextureList.at(n - 2), other);
+    const int n = manager->m_GLCLTextureList.size();
+    manager->DestroyMCLGLTexture(kept);
+    ASSERT_EQ(manager->m_GLCLTextureList.size(), n - 1);
+    EXPECT_EQ(manager->m_GLCLTextureList.at(n - 3), kept);
+    EXPECT_EQ(manager->m_GLCLTextureList.at(n - 2), other);
     EXPECT_FALSE(glIsTexture(name));
     // The earlier entry now dangles; drop it so the pass teardown frees `other` alone.
-    s_m->m_GLCLTextureList.removeAt(n - 3);
-    s_m->DestroyMCLGLTexture(other);
-    EXPECT_EQ(s_m->m_GLCLTextureList.size(), n - 3);
+    manager->m_GLCLTextureList.removeAt(n - 3);
+    manager->DestroyMCLGLTexture(other);
+    EXPECT_EQ(manager->m_GLCLTextureList.size(), n - 3);
 }
 
 TEST_F(ManagerGPU, CopyIntoANonTargetChangesNothing)
 {
-    OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(4, 3, 1.0f, false, true);
-    OpenGLCLTexture *plain = s_m->ModelGetMCLGLTexture(4, 3, 2.0f, false, true);
+    OpenGLCLTexture *src = manager->ModelGetMCLGLTexture(4, 3, 1.0f, false, true);
+    OpenGLCLTexture *plain = manager->ModelGetMCLGLTexture(4, 3, 2.0f, false, true);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
     glViewport(1, 2, 30, 40);
     GLint fb = -1, program = -1, viewport[4] = {0, 0, 0, 0};
 
-    EXPECT_EQ(s_m->CopyTextureUsingShaders(src, plain), 1);
-    EXPECT_EQ(s_m->CopyTextureUsingShaders(src, nullptr), 1);
+    EXPECT_EQ(manager->CopyTextureUsingShaders(src, plain), 1);
+    EXPECT_EQ(manager->CopyTextureUsingShaders(src, nullptr), 1);
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -246,7 +233,7 @@ TEST_F(ManagerGPU, CopyIntoANonTargetChangesNothing)
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
     const std::vector<float> texels = krztest::ReadTextureRed32F(plain->m_texgl, 4, 3);
     EXPECT_EQ(texels, std::vector<float>(12, 2.0f));
-    s_m->DeleteMGLCLModelObjects();
+    manager->DeleteMGLCLModelObjects();
 }
 
 // Copy mode moves data between GL and OpenCL only where the other side reads
@@ -264,14 +251,14 @@ TEST_F(ManagerGPU, CopyModeTransfersOnlyWhatTheOtherSideReads)
     }
     const auto imageTexels = [&](OpenGLCLTexture *t) {
         std::vector<float> host(static_cast<size_t>(w * h), 0.0f);
-        t->ReadCL(s_m->q, host.data());
+        t->ReadCL(manager->q, host.data());
         return host;
     };
     const auto buffer = [&](int length, float value) {
         auto *b = new OpenGLCLDataBuffer<float>();
         b->InitData(length);
         std::fill(b->m_Data.begin(), b->m_Data.end(), value);
-        b->CreateBufferObject(s_m->context, s_m->q, length, 1, GL_FLOAT, GL_DYNAMIC_DRAW, CL_MEM_READ_WRITE,
+        b->CreateBufferObject(manager->context, manager->q, length, 1, GL_FLOAT, GL_DYNAMIC_DRAW, CL_MEM_READ_WRITE,
                               false);
         return std::unique_ptr<OpenGLCLDataBuffer<float>>(b);
     };
@@ -284,35 +271,35 @@ TEST_F(ManagerGPU, CopyModeTransfersOnlyWhatTheOtherSideReads)
     const Row rows[] = {
         {"a read_only and a write_only image: only the second is marked written by OpenCL",
          [&]() {
-             OpenGLCLTexture *in = s_m->ModelGetMCLGLTexture(w, h, 1.0f, false, true);
-             OpenGLCLTexture *out = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             OpenGLCLTexture *in = manager->ModelGetMCLGLTexture(w, h, 1.0f, false, true);
+             OpenGLCLTexture *out = manager->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
              auto src = buffer(4, 2.0f);
              auto dst = buffer(4, 0.0f);
              auto k = buffer(4, 4.0f);
-             OpenCLProgram *p = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "marks");
+             OpenCLProgram *p = manager->ModelGetMCLProgram(KernelFile("copies.cl"), "marks");
              p->PlaceArgument(0, in);
              p->PlaceArgument(1, out);
              p->PlaceArgument(2, src.get());
              p->PlaceArgument(3, dst.get());
              p->PlaceArgument(4, k.get());
              p->SetRunDims(1, 1, 0);
-             ASSERT_EQ(p->Run(s_m->context, s_m->q), 0);
+             ASSERT_EQ(p->Run(manager->context, manager->q), 0);
              EXPECT_FALSE(in->IsWrittenByCL());
              EXPECT_TRUE(out->IsWrittenByCL());
              // The const and __constant buffers are inputs; the plain one is written.
              EXPECT_FALSE(src->IsWrittenByCL());
              EXPECT_FALSE(k->IsWrittenByCL());
              EXPECT_TRUE(dst->IsWrittenByCL());
-             dst->UpdateDataFromBuffer(s_m->q);
+             dst->UpdateDataFromBuffer(manager->q);
              EXPECT_EQ(dst->m_Data[0], 7.0f);
          }},
         {"a copy into a display target: its GL texels are the copy, its image is not uploaded",
          [&]() {
-             OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
-             OpenGLCLTexture *target = s_m->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
+             OpenGLCLTexture *src = manager->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             OpenGLCLTexture *target = manager->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
              ASSERT_TRUE(target->m_IsFrambuffer);
              WriteCoords(src, w, h);
-             EXPECT_EQ(s_m->CopyTextureUsingShaders(src, target), 0);
+             EXPECT_EQ(manager->CopyTextureUsingShaders(src, target), 0);
              GLint fb = 0;
              glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
              EXPECT_EQ(static_cast<GLuint>(fb), target->m_FramebufferName) << "the target stays bound";
@@ -324,30 +311,30 @@ TEST_F(ManagerGPU, CopyModeTransfersOnlyWhatTheOtherSideReads)
          }},
         {"the same target bound to a kernel after the copy: the kernel sees the copied texels",
          [&]() {
-             OpenGLCLTexture *src = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
-             OpenGLCLTexture *target = s_m->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
+             OpenGLCLTexture *src = manager->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             OpenGLCLTexture *target = manager->ModelGetMCLGLTexture(w, h, -1.0f, true, true);
              WriteCoords(src, w, h);
-             ASSERT_EQ(s_m->CopyTextureUsingShaders(src, target), 0);
+             ASSERT_EQ(manager->CopyTextureUsingShaders(src, target), 0);
              glBindFramebuffer(GL_FRAMEBUFFER, 0);
              auto seen = buffer(w * h, 0.0f);
-             OpenCLProgram *p = s_m->ModelGetMCLProgram(KernelFile("copies.cl"), "imagetobuffer");
+             OpenCLProgram *p = manager->ModelGetMCLProgram(KernelFile("copies.cl"), "imagetobuffer");
              p->PlaceArgument(0, target);
              p->PlaceArgument(1, seen.get());
              p->PlaceArgument(2, w);
              p->PlaceArgument(3, h);
              p->SetRunDims(w, h, 0);
-             ASSERT_EQ(p->Run(s_m->context, s_m->q), 0);
-             seen->UpdateDataFromBuffer(s_m->q);
+             ASSERT_EQ(p->Run(manager->context, manager->q), 0);
+             seen->UpdateDataFromBuffer(manager->q);
              EXPECT_EQ(seen->m_Data, coords);
              EXPECT_FALSE(target->IsWrittenByGL());
              EXPECT_FALSE(target->IsWrittenByCL());
          }},
         {"a map read after a kernel wrote the image: the kernel's values, GL not read",
          [&]() {
-             OpenGLCLTexture *t = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+             OpenGLCLTexture *t = manager->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
              WriteCoords(t, w, h);
              auto map = MakeMap(h, w, -7.0f);
-             s_m->CopyTextureToMap(t, map.get());
+             manager->CopyTextureToMap(t, map.get());
              EXPECT_EQ(std::vector<float>(map->data.data(), map->data.data() + w * h), coords);
              // Neither read through nor updated: the GL texture still has its fill.
              EXPECT_EQ(krztest::ReadTextureRed32F(t->m_texgl, w, h),
@@ -358,7 +345,7 @@ TEST_F(ManagerGPU, CopyModeTransfersOnlyWhatTheOtherSideReads)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         row.check();
-        s_m->DeleteMGLCLModelObjects();
+        manager->DeleteMGLCLModelObjects();
     }
 }
 
@@ -366,11 +353,11 @@ TEST_F(ManagerGPU, TexturesReadBackIntoMapsOnlyWhenTheyFit)
 {
     const int w = 4;
     const int h = 3;
-    OpenGLCLTexture *t = s_m->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
+    OpenGLCLTexture *t = manager->ModelGetMCLGLTexture(w, h, 0.0f, false, true);
     WriteCoords(t, w, h);
 
     auto map = MakeMap(h, w, -7.0f);
-    s_m->CopyTextureToMap(t, map.get());
+    manager->CopyTextureToMap(t, map.get());
     EXPECT_EQ(Cell(*map, 0, 1), 1.0f);
     EXPECT_EQ(Cell(*map, 2, 3), 203.0f);
 
@@ -381,12 +368,12 @@ TEST_F(ManagerGPU, TexturesReadBackIntoMapsOnlyWhenTheyFit)
         bool smallerLine;
     };
     const std::vector<Case> cases = {
-        {"null texture", [&](cTMap *mp) { s_m->CopyTextureToMap(static_cast<OpenGLCLTexture *>(nullptr), mp); }, false},
-        {"texture name 0", [&](cTMap *mp) { s_m->CopyTextureToMap(static_cast<GLuint>(0), mp); }, false},
-        {"null target", [&](cTMap *mp) { s_m->CopyTextureToMap(static_cast<OpenGLCLMSAARenderTarget *>(nullptr), mp); }, false},
-        {"null map", [&](cTMap *) { s_m->CopyTextureToMap(t, nullptr); }, false},
-        {"smaller map, texture", [&](cTMap *mp) { s_m->CopyTextureToMap(t, mp); }, true},
-        {"smaller map, texture name", [&](cTMap *mp) { s_m->CopyTextureToMap(t->m_texgl, mp); }, true},
+        {"null texture", [&](cTMap *mp) { manager->CopyTextureToMap(static_cast<OpenGLCLTexture *>(nullptr), mp); }, false},
+        {"texture name 0", [&](cTMap *mp) { manager->CopyTextureToMap(static_cast<GLuint>(0), mp); }, false},
+        {"null target", [&](cTMap *mp) { manager->CopyTextureToMap(static_cast<OpenGLCLMSAARenderTarget *>(nullptr), mp); }, false},
+        {"null map", [&](cTMap *) { manager->CopyTextureToMap(t, nullptr); }, false},
+        {"smaller map, texture", [&](cTMap *mp) { manager->CopyTextureToMap(t, mp); }, true},
+        {"smaller map, texture name", [&](cTMap *mp) { manager->CopyTextureToMap(t->m_texgl, mp); }, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,31 +403,31 @@ TEST_F(ManagerGPU, TexturesReadBackIntoMapsOnlyWhenTheyFit)
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     auto fromTarget = MakeMap(h, w, -7.0f);
-    s_m->CopyTextureToMap(&target, fromTarget.get());
+    manager->CopyTextureToMap(&target, fromTarget.get());
     EXPECT_EQ(Cell(*fromTarget, 1, 2), 0.25f);
     target.Destroy();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    s_m->DeleteMGLCLModelObjects();
+    manager->DeleteMGLCLModelObjects();
 }
 
 TEST_F(ManagerGPU, InitialisationFilledThePassListAndTheSharedPrograms)
 {
-    for (OpenGLProgram *p : {s_m->m_GLProgram_uimap, s_m->m_GLProgram_uiduomap,
-                             s_m->m_GLProgram_uimapshape, s_m->m_GLProgram_uimultimap,
-                             s_m->m_GLProgram_uivectorl, s_m->m_GLProgram_uivectorp,
-                             s_m->m_GLProgram_uipointsimple, s_m->m_GLProgram_particles,
-                             s_m->m_GLProgram_pointcloud, s_m->m_GLProgram_pointcloud3d,
-                             s_m->m_GLProgram_uiterrain, s_m->m_GLProgram_uiterrainlayer,
-                             s_m->m_GLProgram_uiocean}) {
+    for (OpenGLProgram *p : {manager->m_GLProgram_uimap, manager->m_GLProgram_uiduomap,
+                             manager->m_GLProgram_uimapshape, manager->m_GLProgram_uimultimap,
+                             manager->m_GLProgram_uivectorl, manager->m_GLProgram_uivectorp,
+                             manager->m_GLProgram_uipointsimple, manager->m_GLProgram_particles,
+                             manager->m_GLProgram_pointcloud, manager->m_GLProgram_pointcloud3d,
+                             manager->m_GLProgram_uiterrain, manager->m_GLProgram_uiterrainlayer,
+                             manager->m_GLProgram_uiocean}) {
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(s_m->m_GLProgramList.contains(p));
+        EXPECT_TRUE(manager->m_GLProgramList.contains(p));
     }
-    EXPECT_EQ(s_m->m_GLProgram_uiobject, nullptr);
-    EXPECT_EQ(s_m->m_GLProgram_uiinstanced, nullptr);
-    ASSERT_NE(s_m->m_GLProgram_CopyText, nullptr);
-    EXPECT_FALSE(s_m->m_GLProgramList.contains(s_m->m_GLProgram_CopyText));
-    ASSERT_NE(s_m->m_MSAATarget, nullptr);
-    EXPECT_FALSE(s_m->m_MSAATarget->m_Created);
+    EXPECT_EQ(manager->m_GLProgram_uiobject, nullptr);
+    EXPECT_EQ(manager->m_GLProgram_uiinstanced, nullptr);
+    ASSERT_NE(manager->m_GLProgram_CopyText, nullptr);
+    EXPECT_FALSE(manager->m_GLProgramList.contains(manager->m_GLProgram_CopyText));
+    ASSERT_NE(manager->m_MSAATarget, nullptr);
+    EXPECT_FALSE(manager->m_MSAATarget->m_Created);
 }
 
 } // namespace
