@@ -328,9 +328,16 @@ void OpenGLCLManager::DrawTextureToWindow(GLuint texture, int width, int height)
     if (m_GLProgram_CopyText == nullptr || m_Quad == nullptr) {
         return;
     }
+    // The window shows the target as it is: blending would mix translucent texels into what the
+    // back buffer kept from an older frame, and it makes the rasteriser read every window pixel.
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
     glBindSampler(0, m_WindowCopySampler);
     DrawWithCopyProgram(texture);
     glBindSampler(0, 0);
+    if (blending == GL_TRUE) {
+        glEnable(GL_BLEND);
+    }
 }
 
 void OpenGLCLManager::DrawWithCopyProgram(GLuint texture)

@@ -218,7 +218,8 @@ TEST_F(ManagerGL, WindowResizeRecreatesTheTargetWithAConsistentSize)
 }
 
 // The window shows the output target pixel for pixel: a one-pixel checkerboard arrives unmixed,
-// and the copy leaves the texture's own filtering and the sampler binding as they were.
+// translucent texels replace what the window held instead of blending into an older frame, and
+// the copy leaves the texture's own filtering, the sampler binding and blending as they were.
 TEST_F(ManagerGL, TheWindowCopyShowsEveryTexelOfTheTarget)
 {
     glfwMakeContextCurrent(m->window);
@@ -231,7 +232,7 @@ TEST_F(ManagerGL, TheWindowCopyShowsEveryTexelOfTheTarget)
             p[0] = v;
             p[1] = uint8_t(x % 251);
             p[2] = uint8_t(y % 241);
-            p[3] = 255;
+            p[3] = uint8_t((x * 7 + y * 3) % 256);
         }
     }
     GLuint texture = 0;
@@ -242,6 +243,9 @@ TEST_F(ManagerGL, TheWindowCopyShowsEveryTexelOfTheTarget)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, board.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.2f, 0.9f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     m->DrawTextureToWindow(texture, w, h);
     const krztest::RGBA8Image shown = krztest::ReadFramebufferRGBA8(0, w, h);
     int wrong = 0;
@@ -255,6 +259,7 @@ TEST_F(ManagerGL, TheWindowCopyShowsEveryTexelOfTheTarget)
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
     EXPECT_EQ(sampler, 0);
     EXPECT_EQ(filter, GL_LINEAR);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
     KRZ_EXPECT_NO_GL_ERROR();
