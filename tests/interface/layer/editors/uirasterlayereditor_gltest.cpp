@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "interface/glplot/worldgltransforms.h"
 #include "interface/layer/editors/uirasterlayereditor.h"
 #include "interface/layer/geo/uirasterlayer.h"
 #include "openglcl/managertest.h"
@@ -124,4 +125,68 @@ TEST_F(BrushPreview, FeatherLightensTheCentreMoreThanTheEdge)
     const int edge = Red(brushed, 100, 136) - Red(plain, 100, 136);
     EXPECT_GT(centre, edge + 20);
     EXPECT_GE(edge, 0);
+}
+
+TEST_F(BrushPreview, FootprintSitsUnderTheMouseInAReprojectedView)
+{
+    // 10 x 10 cells of 1 km in UTM 31N, 500 .. 510 km E, 5640 .. 5650 km N.
+    const GeoProjection utm = GeoProjection::GetFromEPSG(32631);
+    std::vector<float> cells(100, 0.0f);
+    auto utmMap = krztest::MapOf(10, 10, cells, 5650000.0, 1000.0, -1000.0, utm.GetWKT(), 500000.0);
+    auto utmLayer = std::make_unique<UIRasterLayer>(utmMap.get(), "utm", false, "", false);
+    utmLayer->SetStyle(layer->GetStyle(), true);
+    utmLayer->OnPrepare(manager, GeoWindowState());
+    std::unique_ptr<UIRasterLayerEditor> e(static_cast<UIRasterLayerEditor *>(utmLayer->GetEditor()));
+    e->ChangeParameter("Shape Size X", "4000");
+    e->ChangeParameter("Shape Size Y", "4000");
+
+    std::unique_ptr<GeoCoordTransformer> toView(
+        GeoCoordTransformer::GetCoordTransformer(utm, GeoProjection::GetFromEPSG(4326)));
+    const auto ViewPoint = [&](double x, double y) {
+        toView->Transform(1, &x, &y);
+        return std::make_pair(x, y);
+    };
+    const auto centre = ViewPoint(505000.0, 5645000.0);
+    GeoWindowState view = View();
+    view.projection = GeoProjection::GetFromEPSG(4326);
+    view.width = 0.2f;
+    view.height = 0.2f;
+    view.tlx = float(centre.first - 0.1);
+    view.brx = float(centre.first + 0.1);
+    view.tly = float(centre.second - 0.1);
+    view.bry = float(centre.second + 0.1);
+    view.translation_x = float(centre.first);
+    view.translation_y = float(centre.second);
+    // The mouse 1.5 km east of the map's centre: the brush spans 3.5 .. 7.5 km east of the west edge.
+    const auto mouse = ViewPoint(506500.0, 5645000.0);
+    view.MouseGeoPosX = float(mouse.first);
+    view.MouseGeoPosZ = float(mouse.second);
+    WorldGLTransformManager tm(manager);
+    tm.Add(200, 200, view.projection, utm);
+    tm.UpdateFromWindowState(view);
+    const auto Pixel = [&](double x, double y) {
+        const auto p = ViewPoint(x, y);
+        return std::make_pair(int((p.first - view.tlx) / 0.2 * 200), int((p.second - view.tly) / 0.2 * 200));
+    };
+    const auto DrawWith = [&](bool withEditor) {
+        target->Begin(0, 0, 0, 1);
+        utmLayer->OnDrawGeo(manager, view, &tm);
+        if (withEditor) {
+            e->OnDrawGeo(manager, view, &tm);
+        }
+        return target->Read();
+    };
+    const RGBA8Image plain = DrawWith(false);
+    const RGBA8Image brushed = DrawWith(true);
+    for (auto at : {Pixel(506500.0, 5645000.0), Pixel(505000.0, 5645500.0), Pixel(508000.0, 5646000.0)}) {
+        EXPECT_GT(Red(brushed, at.first, at.second), Red(plain, at.first, at.second) + 20)
+            << at.first << "," << at.second;
+    }
+    for (auto at : {Pixel(504000.0, 5645000.0), Pixel(509000.0, 5645000.0), Pixel(506500.0, 5647500.0)}) {
+        EXPECT_EQ(Red(brushed, at.first, at.second), Red(plain, at.first, at.second)) << at.first << "," << at.second;
+    }
+    e.reset();
+    utmLayer->OnDestroy(manager);
+    tm.ResetRefsZero();
+    tm.RemoveWithRefsZero();
 }
