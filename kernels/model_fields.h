@@ -307,6 +307,13 @@ inline channel_cell channel_load(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width),
     return ch;
 }
 
+// How a phase moves in the channel of a cell: its gravity (the solids' reduced by buoyancy), the
+// Manning coefficient of its friction and the deceleration of its Coulomb friction (0 for water).
+typedef struct
+{
+    float g, n, decel;
+} channel_phase;
+
 // What leaves a channel cell through its downstream face in a sub-step of dt.
 typedef struct
 {
@@ -314,9 +321,11 @@ typedef struct
 } channel_face;
 
 // The downstream face of `up`, towards `down` (a channel cell), or, without one, an outlet where
-// the water falls freely at the critical speed. `down` is read only with `hasDown`. Both cells
-// of the face call this with the same arguments, so the volume one sends the other receives.
-inline channel_face channel_discharge(channel_cell up, bool hasDown, channel_cell down, float n, float dx, float dt)
+// the phase falls freely at the critical speed. `down` is read only with `hasDown`; `p` is the
+// phase at `up`. Both cells of the face call this with the same arguments, so the volume one
+// sends the other receives.
+inline channel_face channel_discharge(channel_cell up, bool hasDown, channel_cell down, channel_phase p, float dx,
+                                      float dt)
 {
     channel_face f;
     f.volume = 0.0f;
@@ -325,7 +334,7 @@ inline channel_face channel_discharge(channel_cell up, bool hasDown, channel_cel
     float hf = up.h;
     float u = 0.0f;
     if (!hasDown) {
-        u = hf > WATER_DRY_DEPTH ? sqrt(WATER_G * hf) : 0.0f;
+        u = hf > WATER_DRY_DEPTH ? sqrt(p.g * hf) : 0.0f;
     } else {
         const int dc = channel_dc(up.code), dr = channel_dr(up.code);
         const float len = (dc != 0 && dr != 0) ? dx * M_SQRT2_F : dx;
@@ -336,18 +345,57 @@ inline channel_face channel_discharge(channel_cell up, bool hasDown, channel_cel
         hf = fmax(up.h, down.h + dzb) - fmax(0.0f, dzb);
         if (hf > WATER_DRY_DEPTH) {
             const float radius = hf * up.w / (up.w + 2.0f * hf);
-            const float friction = 1.0f + dt * WATER_G * n * n * up.u / pow(radius, 4.0f / 3.0f);
-            u = fmax(0.0f, (up.u - dt * WATER_G * deta / len) / friction);
+            const float friction = 1.0f + dt * WATER_G * p.n * p.n * up.u / pow(radius, 4.0f / 3.0f);
+            // Downstream only: a Coulomb friction above the drive holds the phase at rest.
+            u = fmax(0.0f, (up.u - dt * p.g * deta / len - dt * p.decel) / friction);
         }
     }
     const float cap = fmin(WATER_MAX_SPEED, dt > 0.0f ? dx / dt : WATER_MAX_SPEED);
     u = isfinite(u) ? fmin(u, cap) : 0.0f;
     f.u = u;
-    f.speed = u + sqrt(WATER_G * fmax(hf, up.h));
+    f.speed = u + sqrt(p.g * fmax(hf, up.h));
     // Never more than the cell holds, just below it so that rounding never takes more.
     const float have = up.h * up.w * dx;
     f.volume = fmin(u * hf * up.w * dt, have * (1.0f - 1e-6f));
     return f;
+}
+
+// Where the channel of cell (c, r) with drain direction `code` sends: to the channel cell (tc, tr)
+// (`hasDown`), out of the grid (`outlet`: code 5, the grid's edge or outside the domain), or
+// nowhere (`sends` false: it points to a valid cell without a channel and fills up).
+typedef struct
+{
+    bool sends, outlet, hasDown;
+    int tc, tr;
+} channel_route;
+
+inline channel_route channel_route_of(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), int cols, int rows, int c, int r,
+                                      int code)
+{
+    channel_route t;
+    t.outlet = code == 5;
+    t.sends = true;
+    t.hasDown = false;
+    t.tc = c + channel_dc(code);
+    t.tr = r + channel_dr(code);
+    if (!t.outlet) {
+        if (!water_valid(dem, cols, rows, t.tc, t.tr)) {
+            t.outlet = true;
+        } else if (channel_at(dem, mask, width, cols, rows, t.tc, t.tr)) {
+            t.hasDown = true;
+        } else {
+            t.sends = false;
+        }
+    }
+    return t;
+}
+
+// Whether the neighbour of (c, r) in keypad direction k (not 5) is a channel cell draining into it:
+// its own code points back, 10 - k.
+inline bool channel_drains_here(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), int cols, int rows, int c, int r, int k)
+{
+    const int uc = c + channel_dc(k), ur = r + channel_dr(k);
+    return channel_at(dem, mask, width, cols, rows, uc, ur) && channel_code(mask, cols, rows, uc, ur) == 10 - k;
 }
 
 // Soil water, shared by the water-balance, groundwater, slope and sediment kernels. SI units;
@@ -659,98 +707,6 @@ inline water_step water_cell_step(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIEL
     return s;
 }
 
-// The channel of a cell in one sub-step (see channel_load): what it sends downstream, what its
-// upstream cells send it, then the exchange with the surface water of the step `s` over its
-// share of the cell, which changes s's depth and speed. Volumes in m3; outlet is what leaves the
-// grid.
-typedef struct
-{
-    float h, u, sent, received, in, outlet;
-} channel_step;
-
-inline channel_step water_channel_step(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), FIELD_IN(depth), FIELD_IN(CHH),
-                                       FIELD_IN(CHVX), FIELD_IN(manning), int cols, int rows, int c, int r, float dx,
-                                       float dt, water_step *s)
-{
-    float chn = finite_or_zero(FIELD_READ(CHH, c, r));
-    float chu = finite_or_zero(FIELD_READ(CHVX, c, r));
-    float chSent = 0.0f, chReceived = 0.0f, chIn = 0.0f, chOutlet = 0.0f;
-    if (channel_at(dem, mask, width, cols, rows, c, r)) {
-        const channel_cell ch = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, c, r);
-        const float n = finite_or_zero(FIELD_READ(manning, c, r));
-        chu = 0.0f;
-        // Downstream: another channel cell, an outlet (code 5, the grid's edge or outside the
-        // domain), or a valid cell without a channel, where nothing leaves.
-        bool outlet = ch.code == 5, sends = true, hasDown = false;
-        channel_cell down = ch;
-        if (!outlet) {
-            const int tc = c + channel_dc(ch.code), tr = r + channel_dr(ch.code);
-            if (!water_valid(dem, cols, rows, tc, tr)) {
-                outlet = true;
-            } else if (channel_at(dem, mask, width, cols, rows, tc, tr)) {
-                hasDown = true;
-                down = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, tc, tr);
-            } else {
-                sends = false;
-            }
-        }
-        if (sends) {
-            const channel_face out = channel_discharge(ch, hasDown, down, n, dx, dt);
-            chSent = out.volume;
-            chOutlet = outlet ? out.volume : 0.0f;
-            chu = out.u;
-            s->speed = fmax(s->speed, out.speed);
-        }
-        for (int k = 1; k <= 9; k++) {
-            if (k == 5) {
-                continue;
-            }
-            // The neighbour in direction k drains here when its own code points back, 10 - k.
-            const int uc = c + channel_dc(k), ur = r + channel_dr(k);
-            if (!channel_at(dem, mask, width, cols, rows, uc, ur) ||
-                channel_code(mask, cols, rows, uc, ur) != 10 - k) {
-                continue;
-            }
-            const channel_cell up = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, uc, ur);
-            const float upN = finite_or_zero(FIELD_READ(manning, uc, ur));
-            chReceived += channel_discharge(up, true, ch, upN, dx, dt).volume;
-        }
-        const float cellArea = dx * dx;
-        const float chArea = ch.w * dx;
-        float volume = ch.h * chArea - chSent + chReceived;
-        // The surface water over the channel's share enters; what rises above the channel's
-        // depth spills back over the whole cell.
-        chIn = s->hn * chArea;
-        volume += chIn;
-        s->hn -= s->hn * (ch.w / dx);
-        const float full = ch.depth * chArea;
-        if (volume > full) {
-            const float spill = volume - full;
-            volume = full;
-            s->hn += spill / cellArea;
-            chIn -= spill;
-        }
-        chn = fmax(0.0f, volume / chArea);
-        if (!(chn > WATER_DRY_DEPTH)) {
-            chu = 0.0f;
-        }
-        s->speed = fmax(s->speed, chu + sqrt(WATER_G * chn));
-        if (!(s->hn > WATER_DRY_DEPTH)) {
-            s->un = 0.0f;
-            s->vn = 0.0f;
-        }
-    }
-
-    channel_step out;
-    out.h = chn;
-    out.u = chu;
-    out.sent = chSent;
-    out.received = chReceived;
-    out.in = chIn;
-    out.outlet = chOutlet;
-    return out;
-}
-
 // The required time step of a cell whose fastest wave moves at `speed`, at most `cap`.
 inline float phase_required_step(float speed, float dx, float cap)
 {
@@ -854,6 +810,42 @@ inline void coulomb_friction(float decel, float dt, float *u, float *v)
     const float f = (s - drop) / s;
     *u *= f;
     *v *= f;
+}
+
+// Solid properties carried with the solid volume: a volume-weighted sum of the friction angle,
+// the rock size and the density of what a cell keeps and receives.
+typedef struct
+{
+    float v, s[3];
+} solid_mix;
+
+inline solid_mix solid_mix_empty()
+{
+    solid_mix m;
+    m.v = 0.0f;
+    for (int j = 0; j < 3; j++) {
+        m.s[j] = 0.0f;
+    }
+    return m;
+}
+
+inline void solid_mix_add(solid_mix *m, float v, float ifa, float size, float rho)
+{
+    if (!(v > 0.0f)) {
+        return;
+    }
+    m->v += v;
+    m->s[0] += v * finite_or_zero(ifa);
+    m->s[1] += v * finite_or_zero(size);
+    m->s[2] += v * solid_density(rho);
+}
+
+// The mixture's properties, or `own` where it holds nothing.
+inline void solid_mix_props(solid_mix m, const float *own, float *props)
+{
+    for (int j = 0; j < 3; j++) {
+        props[j] = m.v > 0.0f ? m.s[j] / m.v : finite_or_zero(own[j]);
+    }
 }
 
 // The solid state of a cell: volume per area, velocity, bed, and the fluid depth and solid density
@@ -1005,6 +997,132 @@ inline water_step solid_cell_step(FIELD_IN(dem), FIELD_IN(HS), FIELD_IN(VSX), FI
     const float gc = WATER_G * solid_buoyancy(s.hn, hf, rho);
     s.speed = fmax(s.speed, fmax(fabs(s.un), fabs(s.vn)) + sqrt(gc * s.hn));
     return s;
+}
+
+// The channel of a cell in one sub-step for one phase (see channel_load): what it sends
+// downstream, what its upstream cells send it, then the exchange with the surface layer of the
+// same phase in the step `s` over the channel's share of the cell, which changes s's depth and
+// speed. Volumes in m3; outlet is what leaves the grid, from[k] what came from the neighbour in
+// keypad direction k.
+typedef struct
+{
+    float h, u, sent, received, in, outlet;
+    float from[10];
+    // What the channel holds after the step (0 without a channel).
+    float volume;
+} channel_step;
+
+// The phase at a cell: water with its Manning coefficient, or (`solid`) the solids of depth CHH
+// whose gravity buoyancy reduces in the channel's water `fluid` and whose friction is Coulomb with
+// the angle `ifa`.
+inline channel_phase channel_phase_at(bool solid, FIELD_IN(manning), FIELD_IN(CHH), FIELD_IN(fluid),
+                                      FIELD_IN(density), FIELD_IN(ifa), int cols, int rows, int c, int r)
+{
+    channel_phase p;
+    if (!solid) {
+        p.g = WATER_G;
+        p.n = finite_or_zero(FIELD_READ(manning, c, r));
+        p.decel = 0.0f;
+        return p;
+    }
+    const float hs = fmax(0.0f, finite_or_zero(FIELD_READ(CHH, c, r)));
+    const float h = fmax(0.0f, finite_or_zero(FIELD_READ(fluid, c, r)));
+    p.g = WATER_G * solid_buoyancy(hs, h, FIELD_READ(density, c, r));
+    p.n = 0.0f;
+    p.decel = p.g * solid_friction_tan(FIELD_READ(ifa, c, r));
+    return p;
+}
+
+// The channel step of a phase (see channel_phase_at); `taken` is the channel volume (m3) another
+// phase already fills, so that what rises above the rest spills.
+inline channel_step channel_phase_step(bool solid, FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), FIELD_IN(depth),
+                                       FIELD_IN(CHH), FIELD_IN(CHVX), FIELD_IN(manning), FIELD_IN(fluid),
+                                       FIELD_IN(density), FIELD_IN(ifa), int cols, int rows, int c, int r, float dx,
+                                       float dt, float taken, water_step *s)
+{
+    channel_step out;
+    out.h = finite_or_zero(FIELD_READ(CHH, c, r));
+    out.u = finite_or_zero(FIELD_READ(CHVX, c, r));
+    out.sent = 0.0f;
+    out.received = 0.0f;
+    out.in = 0.0f;
+    out.outlet = 0.0f;
+    out.volume = 0.0f;
+    for (int k = 0; k < 10; k++) {
+        out.from[k] = 0.0f;
+    }
+    if (!channel_at(dem, mask, width, cols, rows, c, r)) {
+        return out;
+    }
+    const channel_cell ch = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, c, r);
+    const channel_phase p = channel_phase_at(solid, manning, CHH, fluid, density, ifa, cols, rows, c, r);
+    out.u = 0.0f;
+    const channel_route to = channel_route_of(dem, mask, width, cols, rows, c, r, ch.code);
+    if (to.sends) {
+        const channel_cell down = to.hasDown
+                                      ? channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, to.tc, to.tr)
+                                      : ch;
+        const channel_face f = channel_discharge(ch, to.hasDown, down, p, dx, dt);
+        out.sent = f.volume;
+        out.outlet = to.outlet ? f.volume : 0.0f;
+        out.u = f.u;
+        s->speed = fmax(s->speed, f.speed);
+    }
+    for (int k = 1; k <= 9; k++) {
+        if (k == 5 || !channel_drains_here(dem, mask, width, cols, rows, c, r, k)) {
+            continue;
+        }
+        const int uc = c + channel_dc(k), ur = r + channel_dr(k);
+        const channel_cell up = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, uc, ur);
+        const channel_phase up_p = channel_phase_at(solid, manning, CHH, fluid, density, ifa, cols, rows, uc, ur);
+        out.from[k] = channel_discharge(up, true, ch, up_p, dx, dt).volume;
+        out.received += out.from[k];
+    }
+    const float cellArea = dx * dx;
+    const float chArea = ch.w * dx;
+    float volume = ch.h * chArea - out.sent + out.received;
+    // The surface layer over the channel's share enters; what rises above the channel's depth
+    // spills back over the whole cell.
+    out.in = s->hn * chArea;
+    volume += out.in;
+    s->hn -= s->hn * (ch.w / dx);
+    const float full = fmax(0.0f, ch.depth * chArea - taken);
+    if (volume > full) {
+        const float spill = volume - full;
+        volume = full;
+        s->hn += spill / cellArea;
+        out.in -= spill;
+    }
+    out.h = fmax(0.0f, volume / chArea);
+    out.volume = out.h * chArea;
+    if (!(out.h > WATER_DRY_DEPTH)) {
+        out.u = 0.0f;
+    }
+    s->speed = fmax(s->speed, out.u + sqrt(p.g * out.h));
+    if (!(s->hn > WATER_DRY_DEPTH)) {
+        s->un = 0.0f;
+        s->vn = 0.0f;
+    }
+    return out;
+}
+
+// The water of the channel, as `flow` moves it.
+inline channel_step water_channel_step(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), FIELD_IN(depth), FIELD_IN(CHH),
+                                       FIELD_IN(CHVX), FIELD_IN(manning), int cols, int rows, int c, int r, float dx,
+                                       float dt, water_step *s)
+{
+    return channel_phase_step(false, dem, mask, width, depth, CHH, CHVX, manning, manning, manning, manning, cols, rows,
+                              c, r, dx, dt, 0.0f, s);
+}
+
+// The solids of the channel (depth CHHS over the channel's width, velocity CHVS) with the channel's
+// water CHH, in the room that the channel's new water `water` (m3) leaves.
+inline channel_step solid_channel_step(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), FIELD_IN(depth),
+                                       FIELD_IN(CHHS), FIELD_IN(CHVS), FIELD_IN(CHH), FIELD_IN(density), FIELD_IN(ifa),
+                                       int cols, int rows, int c, int r, float dx, float dt, float water, water_step *s)
+{
+    return channel_phase_step(true, dem, mask, width, depth, CHHS, CHVS, CHH, CHH, density, ifa, cols, rows, c, r, dx,
+                              dt, water, s);
 }
 
 // Particles: material points of the solid phase. Positions are in m from the grid's top-left

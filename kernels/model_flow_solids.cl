@@ -1,7 +1,8 @@
 // Two-phase flow of solids and water: `flowsolid` computes the sub-step's new state of both phases
 // into the second halves of the pairs (the fluid exactly as `flow`, the solid layer with earth
-// pressure, Coulomb friction and drag from the shared two-phase functions, the solid properties
-// carried with the solid mass); `flowsolid2` copies the new state back and keeps the maxima.
+// pressure, Coulomb friction and drag from the shared two-phase functions, the channel's solids
+// with the channel scheme of the water, the solid properties carried with the solid mass);
+// `flowsolid2` copies the new state back and keeps the maxima.
 
 #include "model_fields.h"
 
@@ -75,8 +76,8 @@ __kernel void flowsolid(int cols,
     }
     water_step f = water_cell_step(T_DEM, T_H, T_VX, T_VY, T_F_INFILPOT, T_F_INFILFLOWCUM, T_N, cols, rows, c, r, dx,
                                    dt, dt_step, rain);
-    const channel_step ch = water_channel_step(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, T_N, cols, rows,
-                                               c, r, dx, dt, &f);
+    channel_step ch = water_channel_step(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, T_N, cols, rows, c, r,
+                                         dx, dt, &f);
     water_step s = solid_cell_step(T_DEM, T_HS, T_VSX, T_VSY, T_H, T_SDensity, T_SIfa, cols, rows, c, r, dx, dt, f.hn);
 
     // Solid properties carried with the solid mass: what stays keeps the cell's own, what comes in
@@ -86,31 +87,57 @@ __kernel void flowsolid(int cols,
     const int dc[4] = {-1, 1, 0, 0};
     const int dr[4] = {0, 0, -1, 1};
     const float own[3] = {FIELD_READ(T_SIfa, c, r), FIELD_READ(T_SRockSize, c, r), FIELD_READ(T_SDensity, c, r)};
-    float kept = hs0, inflow = 0.0f, sum[3] = {0.0f, 0.0f, 0.0f};
+    float kept = hs0;
+    solid_mix mix = solid_mix_empty();
     for (int i = 0; i < 4; i++) {
         const bool right = (i & 1) == 1;
         const float out = (right ? s.fh[i] : -s.fh[i]) * k;
+        const int nc = c + dc[i], nr = r + dr[i];
         if (out > 0.0f) {
             kept -= out;
-        } else if (out < 0.0f && water_valid(T_DEM, cols, rows, c + dc[i], r + dr[i])) {
-            const int nc = c + dc[i], nr = r + dr[i];
-            inflow -= out;
-            sum[0] -= out * finite_or_zero(FIELD_READ(T_SIfa, nc, nr));
-            sum[1] -= out * finite_or_zero(FIELD_READ(T_SRockSize, nc, nr));
-            sum[2] -= out * solid_density(FIELD_READ(T_SDensity, nc, nr));
+        } else if (out < 0.0f && water_valid(T_DEM, cols, rows, nc, nr)) {
+            solid_mix_add(&mix, -out, FIELD_READ(T_SIfa, nc, nr), FIELD_READ(T_SRockSize, nc, nr),
+                          FIELD_READ(T_SDensity, nc, nr));
         }
     }
-    kept = fmax(0.0f, kept);
+    solid_mix_add(&mix, kept, own[0], own[1], own[2]);
     float props[3];
-    for (int j = 0; j < 3; j++) {
-        const float mine = j == 2 && kept > 0.0f ? solid_density(own[j]) : finite_or_zero(own[j]);
-        props[j] = kept + inflow > 0.0f ? (mine * kept + sum[j]) / (kept + inflow) : mine;
+    solid_mix_props(mix, own, props);
+
+    // The channel's solids, in the room its new water leaves, exchanged with the surface solids as
+    // the water is; their properties mix as the surface's do.
+    const float area = dx * dx;
+    const float hsSurface = s.hn;
+    channel_step chs = solid_channel_step(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHHS, T_CHVS, T_CHH, T_CHSDensity,
+                                          T_CHSIfa, cols, rows, c, r, dx, dt, ch.volume, &s);
+    const float chOwn[3] = {FIELD_READ(T_CHSIfa, c, r), FIELD_READ(T_CHSRockSize, c, r),
+                            FIELD_READ(T_CHSDensity, c, r)};
+    solid_mix chMix = solid_mix_empty();
+    solid_mix_add(&chMix, chs.volume - chs.received - chs.in, chOwn[0], chOwn[1], chOwn[2]);
+    for (int d = 1; d <= 9; d++) {
+        const int uc = c + channel_dc(d), ur = r + channel_dr(d);
+        solid_mix_add(&chMix, chs.from[d], FIELD_READ(T_CHSIfa, uc, ur), FIELD_READ(T_CHSRockSize, uc, ur),
+                      FIELD_READ(T_CHSDensity, uc, ur));
+    }
+    solid_mix_add(&chMix, chs.in, props[0], props[1], props[2]);
+    float chProps[3];
+    solid_mix_props(chMix, chOwn, chProps);
+    if (chs.in < 0.0f) {
+        solid_mix back = solid_mix_empty();
+        solid_mix_add(&back, hsSurface * area, props[0], props[1], props[2]);
+        solid_mix_add(&back, -chs.in, chProps[0], chProps[1], chProps[2]);
+        solid_mix_props(back, own, props);
     }
 
-    // Drag between the phases, once both have moved.
+    // Drag between the phases, once both have moved, on the surface and in the channel.
     if (s.hn > WATER_DRY_DEPTH && f.hn > WATER_DRY_DEPTH) {
         const float K = two_phase_drag(s.hn, f.hn, props[2], props[1], drag_mult);
         two_phase_drag_exchange(K, props[2] * s.hn, FLUID_DENSITY * f.hn, dt, &s.un, &s.vn, &f.un, &f.vn);
+    }
+    if (chs.volume > 0.0f && ch.volume > 0.0f) {
+        float across = 0.0f, fluidAcross = 0.0f;
+        const float K = two_phase_drag(chs.h, ch.h, chProps[2], chProps[1], drag_mult);
+        two_phase_drag_exchange(K, chProps[2] * chs.h, FLUID_DENSITY * ch.h, dt, &chs.u, &across, &ch.u, &fluidAcross);
     }
 
     FIELD_WRITE(T_HN, c, r, f.hn);
@@ -125,16 +152,15 @@ __kernel void flowsolid(int cols,
     FIELD_WRITE(T_SDensityN, c, r, props[2]);
     FIELD_WRITE(T_CHHN, c, r, ch.h);
     FIELD_WRITE(T_CHVXN, c, r, ch.u);
-    // Channel solids are kept where they are.
-    FIELD_WRITE(T_CHHSN, c, r, finite_or_zero(FIELD_READ(T_CHHS, c, r)));
-    FIELD_WRITE(T_CHVSN, c, r, finite_or_zero(FIELD_READ(T_CHVS, c, r)));
-    FIELD_WRITE(T_CHSIfaN, c, r, FIELD_READ(T_CHSIfa, c, r));
-    FIELD_WRITE(T_CHSRockSizeN, c, r, FIELD_READ(T_CHSRockSize, c, r));
-    FIELD_WRITE(T_CHSDensityN, c, r, FIELD_READ(T_CHSDensity, c, r));
+    FIELD_WRITE(T_CHHSN, c, r, chs.h);
+    FIELD_WRITE(T_CHVSN, c, r, chs.u);
+    FIELD_WRITE(T_CHSIfaN, c, r, chProps[0]);
+    FIELD_WRITE(T_CHSRockSizeN, c, r, chProps[1]);
+    FIELD_WRITE(T_CHSDensityN, c, r, chProps[2]);
 
     const float face = dt * dx;
     FIELD_WRITE(T_QFOUTN, c, r, finite_or_zero(FIELD_READ(T_QFOUT, c, r)) + f.outflow * face + ch.outlet);
-    FIELD_WRITE(T_QSOUTN, c, r, finite_or_zero(FIELD_READ(T_QSOUT, c, r)) + s.outflow * face);
+    FIELD_WRITE(T_QSOUTN, c, r, finite_or_zero(FIELD_READ(T_QSOUT, c, r)) + s.outflow * face + chs.outlet);
     FIELD_WRITE(T_QFX1, c, r, -f.fh[0] * face);
     FIELD_WRITE(T_QFX2, c, r, f.fh[1] * face);
     FIELD_WRITE(T_QFY1, c, r, -f.fh[2] * face);
@@ -152,8 +178,8 @@ __kernel void flowsolid(int cols,
     case 5: ui = ch.h; break;
     case 8: ui = s.hn; break;
     case 10: ui = sqrt(s.un * s.un + s.vn * s.vn); break;
-    case 12: ui = finite_or_zero(FIELD_READ(T_CHHS, c, r)); break;
-    case 13: ui = fabs(finite_or_zero(FIELD_READ(T_CHVS, c, r))); break;
+    case 12: ui = chs.h; break;
+    case 13: ui = fabs(chs.u); break;
     case 14: ui = sqrt(f.un * f.un + f.vn * f.vn); break;
     case 15: ui = ch.u; break;
     case 17: ui = props[0]; break;

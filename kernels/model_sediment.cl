@@ -55,7 +55,8 @@ inline float takahashi_entrainment_rate(float hs, float h, float speed, float sl
 
 // A cell's water face volumes of the sub-step (positive out of the cell), whether each face is
 // open, what the outflow takes, and the concentration (kg/m3) at which it takes it: the sediment
-// over the water the cell held before the sub-step's flow, so that no more leaves than it holds.
+// over the water the cell held before the sub-step's flow (before the faces and the exchange
+// `chin` with its channel), so that no more leaves than it holds.
 typedef struct
 {
     float q[4];
@@ -64,8 +65,8 @@ typedef struct
 } sediment_faces;
 
 inline sediment_faces sediment_cell_faces(FIELD_IN(dem), FIELD_IN(qx1), FIELD_IN(qx2), FIELD_IN(qy1),
-                                          FIELD_IN(qy2), FIELD_IN(H), FIELD_IN(SED), int cols, int rows, int c, int r,
-                                          float dx)
+                                          FIELD_IN(qy2), FIELD_IN(chin), FIELD_IN(H), FIELD_IN(SED), int cols,
+                                          int rows, int c, int r, float dx)
 {
     sediment_faces f;
     f.q[0] = finite_or_zero(FIELD_READ(qx1, c, r));
@@ -82,13 +83,58 @@ inline sediment_faces sediment_cell_faces(FIELD_IN(dem), FIELD_IN(qx1), FIELD_IN
     }
     const float area = dx * dx;
     const float mass = fmax(0.0f, finite_or_zero(FIELD_READ(SED, c, r))) * area;
-    // The water before the sub-step's exchange, never less than what left.
-    const float water = fmax(vout, fmax(0.0f, finite_or_zero(FIELD_READ(H, c, r))) * area + vout - vin);
+    const float before = fmax(0.0f, finite_or_zero(FIELD_READ(H, c, r))) * area + finite_or_zero(FIELD_READ(chin, c, r));
+    // Never less than what left.
+    const float water = fmax(vout, before + vout - vin);
     f.conc = water > 0.0f ? mass / water : 0.0f;
     f.leaving = vout * f.conc;
     return f;
 }
 
+// A channel cell's sediment in the sub-step: the water the channel held before the flow (m3; the
+// channel fields are those of before it), what it sent downstream and the concentration at which
+// it sent it.
+typedef struct
+{
+    float water, sent, conc;
+} sediment_channel;
+
+inline sediment_channel sediment_channel_at(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(width), FIELD_IN(depth),
+                                            FIELD_IN(CHH), FIELD_IN(CHVX), FIELD_IN(sentf), FIELD_IN(CHSED),
+                                            int cols, int rows, float dx, int c, int r)
+{
+    const channel_cell ch = channel_load(dem, mask, width, depth, CHH, CHVX, cols, rows, dx, c, r);
+    sediment_channel s;
+    s.water = ch.h * ch.w * dx;
+    s.sent = fmax(0.0f, finite_or_zero(FIELD_READ(sentf, c, r)));
+    const float mass = fmax(0.0f, finite_or_zero(FIELD_READ(CHSED, c, r))) * dx * dx;
+    const float water = fmax(s.sent, s.water);
+    s.conc = water > 0.0f ? mass / water : 0.0f;
+    return s;
+}
+
+// The exchange over dt between the bed and water of depth h (over the area it covers) that holds
+// `sed` kg/m2 of that area, towards Govers' capacity: detachment `det` (scaled by 1 - cover) and
+// deposition `dep`, in kg/m2 of that area.
+inline void sediment_exchange(float h, float speed, float slope, float d50, float coh, float cover, float sed, float dt,
+                              float *det, float *dep)
+{
+    *det = 0.0f;
+    *dep = 0.0f;
+    if (h < SEDIMENT_MIN_DEPTH) {
+        *dep = sed;
+        return;
+    }
+    const float tc = govers_transport_capacity(slope, speed, d50);
+    const float vs = stokes_settling_velocity(fmax(0.0f, d50) * 1e-6f, SEDIMENT_GRAIN_DENSITY);
+    const float conc = sed / h;
+    if (tc > conc) {
+        const float y = 1.0f / (0.89f + 0.56f * fmax(0.0f, coh));
+        *det = (tc - conc) * (1.0f - exp(-y * vs * dt / h)) * h * (1.0f - clamp(cover, 0.0f, 1.0f));
+    } else {
+        *dep = fmin(sed, (conc - tc) * (1.0f - exp(-vs * dt / h)) * h);
+    }
+}
 
 __kernel void sediment(int cols,
                        int rows,
@@ -189,45 +235,93 @@ __kernel void sediment(int cols,
     const float2 grad = bed_gradient(T_DEM, cols, rows, c, r, dx);
     const float slope = sqrt(grad.x * grad.x + grad.y * grad.y);
 
+    const float area = dx * dx;
     float sed = fmax(0.0f, finite_or_zero(FIELD_READ(T_SED, c, r)));
+    float chsed = fmax(0.0f, finite_or_zero(FIELD_READ(T_CHSED, c, r)));
     float det = 0.0f, dep = 0.0f, out = finite_or_zero(FIELD_READ(T_QSEDOUT, c, r));
     if (erosion_on == 1) {
         // Transport with the sub-step's face volumes, at the donor's concentration.
-        const sediment_faces own = sediment_cell_faces(T_DEM, T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_H, T_SED, cols,
-                                                       rows, c, r, dx);
+        const sediment_faces own = sediment_cell_faces(T_DEM, T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_QFCHIN, T_H, T_SED,
+                                                       cols, rows, c, r, dx);
         const int dc[4] = {-1, 1, 0, 0};
         const int dr[4] = {0, 0, -1, 1};
-        const float area = dx * dx;
         float mass = sed * area - own.leaving;
         for (int k = 0; k < 4; k++) {
             const float q = own.q[k];
             if (q > 0.0f && own.open[k]) {
                 out += q * own.conc;
             } else if (q < 0.0f && !own.open[k]) {
-                const sediment_faces n = sediment_cell_faces(T_DEM, T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_H, T_SED, cols,
-                                                             rows, c + dc[k], r + dr[k], dx);
+                const sediment_faces n = sediment_cell_faces(T_DEM, T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_QFCHIN, T_H,
+                                                             T_SED, cols, rows, c + dc[k], r + dr[k], dx);
                 mass -= q * n.conc;
             }
         }
-        sed = fmax(0.0f, mass / area);
+        mass = fmax(0.0f, mass);
+        const float d50 = finite_or_zero(FIELD_READ(T_D50, c, r));
+        const float cover = finite_or_zero(FIELD_READ(T_HARDCOVER, c, r));
+
+        // The channel carries its sediment downstream with its water, as the channel scheme moved
+        // it, and exchanges it with the surface at the donor's concentration.
+        if (channel_at(T_DEM, T_CHMASK, T_CHWIDTH, cols, rows, c, r)) {
+            const channel_cell ch = channel_load(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, cols, rows, dx,
+                                                 c, r);
+            const sediment_channel mine = sediment_channel_at(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX,
+                                                              T_QFCHX1, T_CHSED, cols, rows, dx, c, r);
+            float chMass = chsed * area - mine.sent * mine.conc;
+            float water = mine.water - mine.sent;
+            const channel_route to = channel_route_of(T_DEM, T_CHMASK, T_CHWIDTH, cols, rows, c, r, ch.code);
+            if (to.outlet) {
+                out += mine.sent * mine.conc;
+            }
+            for (int d = 1; d <= 9; d++) {
+                if (d == 5 || !channel_drains_here(T_DEM, T_CHMASK, T_CHWIDTH, cols, rows, c, r, d)) {
+                    continue;
+                }
+                const sediment_channel up = sediment_channel_at(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX,
+                                                                T_QFCHX1, T_CHSED, cols, rows, dx, c + channel_dc(d),
+                                                                r + channel_dr(d));
+                chMass += up.sent * up.conc;
+                water += up.sent;
+            }
+            chMass = fmax(0.0f, chMass);
+            const float in = finite_or_zero(FIELD_READ(T_QFCHIN, c, r));
+            if (in > 0.0f) {
+                const float moved = mass * fmin(1.0f, in / fmax(in, h * area + in));
+                mass -= moved;
+                chMass += moved;
+            } else if (in < 0.0f) {
+                const float moved = chMass * fmin(1.0f, -in / fmax(-in, water));
+                chMass -= moved;
+                mass += moved;
+            }
+
+            // The exchange with the channel's bed (per m2 of the bed, then of the cell), on the
+            // bed's slope towards the next channel cell, else on the terrain's.
+            const float bed = ch.w * dx;
+            float chSlope = slope;
+            if (to.hasDown) {
+                const channel_cell down = channel_load(T_DEM, T_CHMASK, T_CHWIDTH, T_CHHEIGHT, T_CHH, T_CHVX, cols,
+                                                       rows, dx, to.tc, to.tr);
+                const float len = (channel_dc(ch.code) != 0 && channel_dr(ch.code) != 0) ? dx * M_SQRT2_F : dx;
+                chSlope = fmax(0.0f, (ch.z - ch.depth) - (down.z - down.depth)) / len;
+            }
+            float chDet, chDep;
+            sediment_exchange(fmax(0.0f, water + in) / bed, ch.u, chSlope, d50,
+                              finite_or_zero(FIELD_READ(T_CHCOH, c, r)), cover, chMass / bed, dt, &chDet, &chDep);
+            chMass = fmax(0.0f, chMass + (chDet - chDep) * bed);
+            det += chDet * bed / area;
+            dep += chDep * bed / area;
+            chsed = chMass / area;
+        }
 
         // Exchange with the soil towards the transport capacity.
-        const float d50 = finite_or_zero(FIELD_READ(T_D50, c, r));
-        if (h < SEDIMENT_MIN_DEPTH) {
-            dep = sed;
-        } else {
-            const float tc = govers_transport_capacity(slope, sqrt(u * u + v * v), d50);
-            const float vs = stokes_settling_velocity(fmax(0.0f, d50) * 1e-6f, SEDIMENT_GRAIN_DENSITY);
-            const float conc = sed / h;
-            if (tc > conc) {
-                const float y = 1.0f / (0.89f + 0.56f * fmax(0.0f, finite_or_zero(FIELD_READ(T_COH, c, r))));
-                const float cover = clamp(finite_or_zero(FIELD_READ(T_HARDCOVER, c, r)), 0.0f, 1.0f);
-                det = (tc - conc) * (1.0f - exp(-y * vs * dt / h)) * h * (1.0f - cover);
-            } else {
-                dep = fmin(sed, (conc - tc) * (1.0f - exp(-vs * dt / h)) * h);
-            }
-        }
-        sed = fmax(0.0f, sed + det - dep);
+        sed = mass / area;
+        float surfDet, surfDep;
+        sediment_exchange(h, sqrt(u * u + v * v), slope, d50, finite_or_zero(FIELD_READ(T_COH, c, r)), cover, sed, dt,
+                          &surfDet, &surfDep);
+        sed = fmax(0.0f, sed + surfDet - surfDep);
+        det += surfDet;
+        dep += surfDep;
     }
     const float dettot = finite_or_zero(FIELD_READ(T_DETTOT, c, r)) + det;
     const float deptot = finite_or_zero(FIELD_READ(T_DEPTOT, c, r)) + dep;
@@ -235,7 +329,7 @@ __kernel void sediment(int cols,
     FIELD_WRITE(T_DETTOTN, c, r, dettot);
     FIELD_WRITE(T_DEPTOTN, c, r, deptot);
     FIELD_WRITE(T_QSEDOUTN, c, r, out);
-    FIELD_WRITE(T_CHSEDN, c, r, finite_or_zero(FIELD_READ(T_CHSED, c, r)));
+    FIELD_WRITE(T_CHSEDN, c, r, chsed);
 
     // Entrainment of the loose layer by solid flows.
     const float md = fmax(0.0f, finite_or_zero(FIELD_READ(T_MD, c, r)));
@@ -280,11 +374,9 @@ __kernel void sediment(int cols,
     FIELD_WRITE(T_HN, c, r, FIELD_READ(T_H, c, r));
     FIELD_WRITE(T_VXN, c, r, FIELD_READ(T_VX, c, r));
     FIELD_WRITE(T_VYN, c, r, FIELD_READ(T_VY, c, r));
-    FIELD_WRITE(T_CHHSN, c, r, FIELD_READ(T_CHHS, c, r));
-    FIELD_WRITE(T_CHVSN, c, r, FIELD_READ(T_CHVS, c, r));
-    FIELD_WRITE(T_CHSIfaN, c, r, FIELD_READ(T_CHSIfa, c, r));
-    FIELD_WRITE(T_CHSRockSizeN, c, r, FIELD_READ(T_CHSRockSize, c, r));
-    FIELD_WRITE(T_CHSDensityN, c, r, FIELD_READ(T_CHSDensity, c, r));
+    // The channel's solids are not written: the block swaps none of their pairs, so T_CHHS and the
+    // others here are the state before the flow kernel, and the second halves hold its new state,
+    // which a copy would undo.
 
     if (ui_map == 25) {
         FIELD_WRITE(T_UI, c, r, dettot - deptot);

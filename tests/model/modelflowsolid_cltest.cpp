@@ -244,6 +244,106 @@ TEST_F(ModelFlowSolid, BothVolumesAreKeptInABasinAndWithTheOutflowOnAnOpenSlope)
     }
 }
 
+// A channel along row 1 of a 3 x 20 grid of 1 m cells, draining west down a bed falling 0.3 per
+// cell: to the grid's edge, or ending at column 3 in a valid cell without a channel (a dead end)
+// at the bottom of a trough. The channel is 0.5 m wide and 1 m deep.
+struct ChannelCase
+{
+    const char *name;
+    bool deadEnd;
+    float channelIfa;
+    bool moves;
+};
+
+class ModelFlowSolidChannel : public ModelFlowSolid
+{
+protected:
+    void SetUpChannel(bool deadEnd)
+    {
+        SetUpGrid(3, 20, 1.0, [=](int, int c) {
+            return float(10.0 + 0.3 * (deadEnd ? std::abs(c - 3) : c));
+        }, "IS+W+CH");
+        Set("T_CHMASK", [=](int r, int c) { return r == 1 && (!deadEnd || c >= 3) ? 4.0f : krztest::MissingCell(); });
+        Set("T_CHWIDTH", 0.5f);
+        Set("T_CHHEIGHT", 1.0f);
+        for (const char *name : {"T_CHH", "T_CHVX", "T_CHHS", "T_CHVS"}) {
+            Set(name, 0.0f);
+        }
+        Set("T_CHSDensity", 2000.0f);
+        Set("T_CHSRockSize", 0.1f);
+        // Solids that spill onto the surface stop there.
+        Set("T_SIfa", 0.6f);
+    }
+
+    // The solid and the water volume (m3) on the surface, in the channel and out of the grid.
+    double SolidVolume(double outflow) { return Sum(Get("T_HS")) + 0.5 * Sum(Get("T_CHHS")) + outflow; }
+    double WaterVolume(double outflow) { return Sum(Get("T_H")) + 0.5 * Sum(Get("T_CHH")) + outflow; }
+};
+
+TEST_F(ModelFlowSolidChannel, ChannelSolidsRunToTheOutletFillADeadEndAndRestWhereFrictionHolds)
+{
+    const ChannelCase cases[] = {{"to the outlet", false, 0.02f, true},
+                                 {"into a dead end", true, 0.02f, true},
+                                 {"held by friction", false, 0.8f, false}};
+    for (const ChannelCase &k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUpChannel(k.deadEnd);
+        const CellValue pile = [](int r, int c) { return r == 1 && c >= 12 && c <= 16 ? 0.6f : 0.0f; };
+        Set("T_CHHS", pile);
+        // Water upstream of the solids, but none where friction must hold them.
+        Set("T_CHH", [=](int r, int c) { return k.moves && r == 1 && c >= 17 ? 0.1f : 0.0f; });
+        Set("T_CHSIfa", k.channelIfa);
+        Set("T_N", 0.03f);
+        const double solids0 = SolidVolume(0.0), water0 = WaterVolume(0.0);
+        double qs = 0.0, qf = 0.0;
+        float fastest = 0.0f;
+        Solids(600, 0.02f, [&]() {
+            ExpectSound();
+            qs += Sum(Get("T_QSOUTN"));
+            qf += Sum(Get("T_QFOUTN"));
+            for (float u : Get("T_CHVSN")) {
+                fastest = std::max(fastest, u);
+            }
+        });
+        EXPECT_NEAR(SolidVolume(qs), solids0, 1e-5 * solids0);
+        EXPECT_NEAR(WaterVolume(qf), water0, 1e-5 * water0);
+        if (!k.moves) {
+            EXPECT_EQ(fastest, 0.0f);
+            const std::vector<float> hs = Get("T_CHHS");
+            for (int c = 0; c < 20; c++) {
+                ASSERT_EQ(hs[size_t(20 + c)], pile(1, c)) << "column " << c;
+            }
+            continue;
+        }
+        EXPECT_GT(fastest, 0.5f);
+        if (k.deadEnd) {
+            EXPECT_EQ(qs, 0.0) << "nothing leaves a dead end";
+            EXPECT_NEAR(At("T_CHHS", 1, 3) + At("T_CHH", 1, 3), 1.0f, 1e-4f) << "the last channel cell fills";
+            EXPECT_GT(Sum(Get("T_HS")), 0.1) << "and spills the rest onto the surface";
+        } else {
+            EXPECT_GT(qs, 0.5 * solids0) << "most solids leave through the outlet";
+            EXPECT_EQ(Sum(Get("T_HS")), 0.0) << "the channel holds them on the way";
+        }
+    }
+}
+
+TEST_F(ModelFlowSolidChannel, SurfaceSolidsOverTheChannelEnterItWithTheirProperties)
+{
+    SetUpChannel(false);
+    Set("T_HS", [](int r, int c) { return r == 1 && c == 10 ? 0.2f : 0.0f; });
+    Set("T_SDensity", 2400.0f);
+    Set("T_CHSIfa", 0.05f);
+    Solids(1, 0.01f);
+    // Over half the cell the surface solids enter; at rest by their friction, the rest stays.
+    EXPECT_NEAR(At("T_HS", 1, 10), 0.1f, 1e-6f);
+    EXPECT_NEAR(At("T_CHHS", 1, 10), 0.2f, 1e-6f);
+    EXPECT_NEAR(At("T_CHSIfa", 1, 10), 0.6f, 1e-6f);
+    EXPECT_NEAR(At("T_CHSDensity", 1, 10), 2400.0f, 1e-3f);
+    Set("T_UI", -7.0f);
+    Steps("flowsolid", "flowsolid2", 1, 0.01f, 12);
+    EXPECT_EQ(At("T_UI", 1, 10), At("T_CHHS", 1, 10)) << "display code 12 shows the channel solids";
+}
+
 TEST_F(ModelFlowSolid, BadInputSpreadsNoNaNAndNoNegativeDepth)
 {
     SetUpGrid(8, 8, 1.0, [](int, int c) { return 5.0f - 0.3f * float(c); });
@@ -291,7 +391,7 @@ TEST_F(ModelFlowSolid, TheDisplayShowsItsOwnCodesAndLeavesOthers)
         {1, [this]() { return Get("T_HN"); }},
         {8, [this]() { return Get("T_HSN"); }},
         {10, [&]() { return speed("T_VSXN", "T_VSYN"); }},
-        {12, [this]() { return Get("T_CHHS"); }},
+        {12, [this]() { return Get("T_CHHSN"); }},
         {13, [this]() { return std::vector<float>(Get("T_UI").size(), 0.75f); }},
         {14, [&]() { return speed("T_VXN", "T_VYN"); }},
         {17, [this]() { return Get("T_SIfaN"); }},

@@ -159,6 +159,121 @@ TEST_F(ModelSediment, ErosionWithNothingToErodeLeavesTheWaterAsWithout)
     EXPECT_GT(Sum(with[1]), 0.0) << "the water moved";
 }
 
+// A channel 2 m wide and 1 m deep along row `row`, draining east from column 0 to column `last`:
+// at the grid's east edge an outlet, before it a dead end (the next cell has no channel).
+class ModelSedimentChannel : public ModelSediment
+{
+protected:
+    void SetUpChannel(int rows, int cols, double slope, int row, int last, const std::string &switches = "H+E+CH")
+    {
+        SetUpPlane(rows, cols, slope, switches);
+        Set("T_CHMASK", [=](int r, int c) { return r == row && c <= last ? 6.0f : krztest::MissingCell(); });
+        Set("T_CHWIDTH", 2.0f);
+        Set("T_CHHEIGHT", 1.0f);
+        for (const char *name : {"T_CHH", "T_CHVX", "T_CHSED", "T_H"}) {
+            if (Has(name)) {
+                Set(name, 0.0f);
+            }
+        }
+        Set("T_N", 0.03f);
+    }
+
+    void Family(int n, float dt)
+    {
+        for (int i = 0; i < n; i++) {
+            m_model->ModelRunFlowFamily(dt, 1.0f, 0.0f, 0);
+            m_model->ModelRunSwapFlowPairs();
+        }
+    }
+
+    // kg of sediment in suspension, in the channels, deposited net and out of the grid (cells of 100 m2).
+    double Balance()
+    {
+        return 100.0 * (Sum(Get("T_SED")) + Sum(Get("T_CHSED")) + Sum(Get("T_DEPTOT")) - Sum(Get("T_DETTOT"))) +
+               Sum(Get("T_QSEDOUT"));
+    }
+};
+
+struct ChannelSedimentCase
+{
+    const char *name;
+    int last;
+    float water;
+};
+
+TEST_F(ModelSedimentChannel, ChannelSedimentRunsToTheOutletAndStaysInADeadEnd)
+{
+    const ChannelSedimentCase cases[] = {{"to the outlet", 19, 0.3f}, {"into a dead end", 15, 0.05f}};
+    for (const ChannelSedimentCase &k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUpChannel(3, 20, 0.01, 1, k.last);
+        // Fine grains that hardly settle, and no detachment.
+        Set("T_D50", 2.0f);
+        Set("T_HARDCOVER", 1.0f);
+        Set("T_CHH", [=](int r, int c) { return r == 1 && c <= k.last ? k.water : 0.0f; });
+        Set("T_CHSED", [=](int r, int c) { return r == 1 && c >= 2 && c <= 8 ? 0.5f : 0.0f; });
+        const double mass = Balance();
+        Family(200, 1.0f);
+        EXPECT_NEAR(Balance(), mass, 1e-4 * mass);
+        EXPECT_EQ(Sum(Get("T_DETTOT")), 0.0);
+        for (const char *name : {"T_SED", "T_CHSED"}) {
+            for (float v : Get(name)) {
+                ASSERT_TRUE(std::isfinite(v) && v >= 0.0f) << name;
+            }
+        }
+        if (k.last == 19) {
+            EXPECT_GT(Sum(Get("T_QSEDOUT")), 0.5 * mass) << "most of it leaves through the outlet";
+        } else {
+            EXPECT_EQ(Sum(Get("T_QSEDOUT")), 0.0) << "nothing leaves a dead end";
+            EXPECT_GT(100.0 * Sum(Get("T_CHSED")), 0.5 * mass) << "most of it stays in the channel's water";
+            EXPECT_GT(At("T_CHSED", 1, 15), At("T_CHSED", 1, 5)) << "and gathers towards its end";
+        }
+    }
+}
+
+TEST_F(ModelSedimentChannel, SurfaceSedimentEntersTheChannelAndTheBalanceHolds)
+{
+    std::vector<double> detached;
+    for (float cohesion : {0.0f, 20.0f}) {
+        SCOPED_TRACE(cohesion);
+        SetUpChannel(6, 20, 0.1, 2, 19);
+        Set("T_D50", 60.0f);
+        Set("T_CHCOH", cohesion);
+        Set("T_H", [](int, int c) { return c >= 2 && c < 8 ? 0.2f : 0.0f; });
+        Family(100, 0.5f);
+        const double det = 100.0 * Sum(Get("T_DETTOT"));
+        EXPECT_GT(det, 0.0);
+        EXPECT_GT(Sum(Get("T_CHSED")) + Sum(Get("T_QSEDOUT")), 0.0) << "sediment reaches the channel";
+        EXPECT_NEAR(Balance(), 0.0, 1e-4 * det);
+        detached.push_back(det);
+    }
+    EXPECT_LT(detached[1], detached[0]) << "a cohesive channel bed gives less";
+}
+
+TEST_F(ModelSedimentChannel, TheErosionBlockLeavesTheChannelSolidsAsTheFlowMovedThem)
+{
+    auto run = [&](const std::string &switches) {
+        SetUpChannel(3, 20, 0.1, 1, 19, switches);
+        for (const char *name : {"T_HS", "T_VSX", "T_VSY", "T_CHVS", "T_QSOUT", "T_QFOUT"}) {
+            Set(name, 0.0f);
+        }
+        if (Has("T_MD")) {
+            Set("T_MD", 0.0f);
+        }
+        Set("T_CHHS", [](int r, int c) { return r == 1 && c >= 3 && c <= 6 ? 0.4f : 0.0f; });
+        Set("T_CHH", [](int r, int c) { return r == 1 ? 0.1f : 0.0f; });
+        Set("T_CHSIfa", 0.02f);
+        Set("T_CHSDensity", 2000.0f);
+        Set("T_CHSRockSize", 0.1f);
+        Family(20, 0.2f);
+        return std::vector<std::vector<float>>{Get("T_CHHS"), Get("T_CHVS"), Get("T_CHH")};
+    };
+    const auto with = run("IS+L+I+CH");
+    const auto without = run("IS+I+CH");
+    EXPECT_EQ(with, without);
+    EXPECT_GT(Sum(with[1]), 0.0) << "the channel solids moved";
+}
+
 struct EntrainmentCase
 {
     const char *name;
