@@ -1041,7 +1041,7 @@ inline channel_step channel_phase_step(bool solid, FIELD_IN(dem), FIELD_IN(mask)
                                        float dt, float taken, water_step *s)
 {
     channel_step out;
-    out.h = finite_or_zero(FIELD_READ(CHH, c, r));
+    out.h = fmax(0.0f, finite_or_zero(FIELD_READ(CHH, c, r)));
     out.u = finite_or_zero(FIELD_READ(CHVX, c, r));
     out.sent = 0.0f;
     out.received = 0.0f;

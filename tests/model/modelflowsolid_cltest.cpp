@@ -59,10 +59,13 @@ protected:
 
     void Solids(int n, float dt, const std::function<void()> &each = {}) { Steps("flowsolid", "flowsolid2", n, dt, 0, each); }
 
-    // Every cell: depths not negative, the required step finite and positive.
+    // Every cell: depths (of the channel too) not negative, the required step finite and positive.
     void ExpectSound()
     {
-        for (const char *name : {"T_HN", "T_HSN"}) {
+        for (const char *name : {"T_HN", "T_HSN", "T_CHHN", "T_CHHSN"}) {
+            if (!Has(name)) {
+                continue;
+            }
             for (float v : Get(name)) {
                 ASSERT_TRUE(v >= 0.0f) << name << " " << v;
             }
@@ -346,17 +349,32 @@ TEST_F(ModelFlowSolidChannel, SurfaceSolidsOverTheChannelEnterItWithTheirPropert
 
 TEST_F(ModelFlowSolid, BadInputSpreadsNoNaNAndNoNegativeDepth)
 {
-    SetUpGrid(8, 8, 1.0, [](int, int c) { return 5.0f - 0.3f * float(c); });
+    SetUpGrid(8, 8, 1.0, [](int, int c) { return 5.0f - 0.3f * float(c); }, "IS+W+CH");
     Set("T_HS", [](int r, int c) { return r == 3 && c == 3 ? NAN : (r == 4 ? -1.0f : 1.0f); });
     Set("T_H", [](int r, int) { return r == 2 ? NAN : 0.3f; });
     Set("T_SDensity", [](int, int c) { return c < 3 ? 0.0f : (c == 5 ? NAN : 2500.0f); });
     Set("T_SIfa", [](int, int c) { return c == 4 ? 30.0f : 0.5f; });
     Set("T_SRockSize", [](int r, int) { return r == 6 ? 0.0f : 0.1f; });
+    // A channel along row 5, draining east, with the same faults.
+    Set("T_CHMASK", [](int r, int) { return r == 5 ? 6.0f : krztest::MissingCell(); });
+    Set("T_CHWIDTH", 0.5f);
+    Set("T_CHHEIGHT", 1.0f);
+    Set("T_CHH", [](int, int c) { return c == 2 ? NAN : 0.2f; });
+    Set("T_CHVX", 0.0f);
+    Set("T_CHHS", [](int, int c) { return c == 1 ? NAN : (c == 3 ? -1.0f : 0.5f); });
+    Set("T_CHVS", [](int, int c) { return c == 6 ? NAN : 0.0f; });
+    Set("T_CHSDensity", [](int, int c) { return c < 3 ? 0.0f : (c == 5 ? NAN : 2500.0f); });
+    Set("T_CHSIfa", [](int, int c) { return c == 4 ? 30.0f : 0.1f; });
+    Set("T_CHSRockSize", [](int, int c) { return c == 6 ? 0.0f : 0.1f; });
     Solids(50, 0.01f, [&]() { ExpectSound(); });
-    for (const char *name : {"T_H", "T_VX", "T_VY", "T_HS", "T_VSX", "T_VSY", "T_SIfa", "T_SDensity"}) {
+    for (const char *name : {"T_H", "T_VX", "T_VY", "T_HS", "T_VSX", "T_VSY", "T_SIfa", "T_SDensity", "T_CHH", "T_CHVX",
+                             "T_CHHS", "T_CHVS", "T_CHSIfa", "T_CHSDensity", "T_QSOUT", "T_QSOUTN"}) {
         for (float v : Get(name)) {
             ASSERT_TRUE(std::isfinite(v)) << name;
         }
+    }
+    for (int c = 0; c < 8; c++) {
+        ASSERT_GE(At("T_CHHS", 5, c), 0.0f) << "column " << c;
     }
 }
 
