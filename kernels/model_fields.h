@@ -258,6 +258,34 @@ inline float water_donor_share(water_faces fs, float h, float dx, float dt)
     return (have / need) * (1.0f - 1e-6f);
 }
 
+// At least the outgoing mass fluxes of cell (c, r) in state w, from its neighbours' depths and
+// normal velocities alone, with face `known` given as what leaves through it (`knownOut`). The
+// flux out of a donor through a face is at most its reconstructed depth, never above its own,
+// times the face's fastest wave, at most max(|u| + 2c, |u_other| + c_other). The margins exceed
+// the rounding of the flux, which grows with both depths. Far cheaper than the faces themselves,
+// it shows most donors unlimited in short sub-steps.
+inline float water_outflow_bound(FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c, int r,
+                                 water_cell w, int known, float knownOut)
+{
+    const int dc[4] = {-1, 1, 0, 0};
+    const int dr[4] = {0, 0, -1, 1};
+    const float twice = 2.0f * sqrt(WATER_G * w.h);
+    float out = knownOut;
+    for (int k = 0; k < 4; k++) {
+        if (k == known) {
+            continue;
+        }
+        // A ghost face holds the cell's own state: its term covers it whatever lies beyond.
+        const int nc = c + dc[k], nr = r + dr[k];
+        const bool x = k < 2;
+        const float h = fmax(0.0f, finite_or_zero(FIELD_READ(H, nc, nr)));
+        const float u = fabs(finite_or_zero(x ? FIELD_READ(VX, nc, nr) : FIELD_READ(VY, nc, nr)));
+        const float speed = fmax(fabs(x ? w.u : w.v) + twice, u + sqrt(WATER_G * h));
+        out += speed * (w.h + 1e-5f * (w.h + h));
+    }
+    return out * (1.0f + 1e-5f);
+}
+
 // The one-dimensional channel: where T_CHMASK holds a drain direction (keypad codes 1-9 with north
 // up, 5 an outlet), a channel of width T_CHWIDTH (at most the cell), depth T_CHHEIGHT and length
 // dx carries the depth T_CHH at the velocity T_CHVX towards the cell the code points to. The
@@ -674,10 +702,15 @@ inline water_step water_cell_step(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIEL
             share[i] = ownShare;
         } else if (!own.open[i] && own.f[i].fh != 0.0f) {
             const int nc = c + dc[i], nr = r + dr[i];
+            const water_cell n = water_load(dem, H, VX, VY, cols, rows, nc, nr);
             // The neighbour's face towards this cell is this cell's face i: both compute it alike.
+            // Its share is 1 where a bound of its outflow proves it, as its own exact sum then does.
+            const float bound = water_outflow_bound(H, VX, VY, cols, rows, nc, nr, n, i ^ 1, fabs(own.f[i].fh));
+            if (bound * dt <= n.h * dx) {
+                continue;
+            }
             const water_faces nf = water_cell_faces_with(dem, H, VX, VY, cols, rows, nc, nr, i ^ 1, own.f[i]);
-            const float nh = fmax(0.0f, finite_or_zero(FIELD_READ(H, nc, nr)));
-            share[i] = water_donor_share(nf, nh, dx, dt);
+            share[i] = water_donor_share(nf, n.h, dx, dt);
         }
     }
     phase_apply_fluxes(own, g, share, w.h, w.h * w.u, w.h * w.v, dt / dx, &s);
