@@ -94,6 +94,27 @@ inline bool in_domain(FIELD_IN(dem), int cols, int rows, int c, int r)
 
 inline float finite_or_zero(float x) { return isfinite(x) ? x : 0.0f; }
 
+// The cube root of x to about 1.5 units in the last place: a guess from the bits, one Halley and
+// one Newton step. On the CPU device the library's took a fifth of the water kernel's time.
+// Outside [1e-20, 1e20] (zero, negative, non-finite) the library's.
+inline float water_cbrt(float x)
+{
+    if (!(x >= 1e-20f && x <= 1e20f)) {
+        return cbrt(x);
+    }
+    float y = as_float(as_uint(x) / 3u + 0x2a5137a0u);
+    const float y3 = y * y * y;
+    y = y * ((y3 + 2.0f * x) / (2.0f * y3 + x));
+    return (2.0f * y + x / (y * y)) / 3.0f;
+}
+
+// Manning friction, point-implicit: the factor that divides the velocity of depth h (or a
+// hydraulic radius) and speed s.
+inline float water_manning_divisor(float h, float s, float n, float dt)
+{
+    return 1.0f + dt * WATER_G * n * n * s / (h * water_cbrt(h));
+}
+
 // On the grid, not the outside mark and a finite elevation.
 inline bool water_valid(FIELD_IN(dem), int cols, int rows, int c, int r)
 {
@@ -205,13 +226,12 @@ inline water_face water_ghost_face(water_cell w, bool normalIsX, bool ghostIsRig
     return water_flux(w.h, ug, ut, w.z, w.h, un, ut, w.z);
 }
 
-// The faces of cell (c, r); where `known` is 0-3 that face is given as `knownFace` and not
-// computed again (a neighbour's face shared with the calling cell).
-inline water_faces water_cell_faces_with(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows,
-                                         int c, int r, int known, water_face knownFace)
+// The faces of cell (c, r) in state w; where `known` is 0-3 that face is given as `knownFace` and
+// not computed again (a neighbour's face shared with the calling cell).
+inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c,
+                                    int r, water_cell w, int known, water_face knownFace)
 {
     water_faces out;
-    const water_cell w = water_load(dem, H, VX, VY, cols, rows, c, r);
     const int dc[4] = {-1, 1, 0, 0};
     const int dr[4] = {0, 0, -1, 1};
     for (int k = 0; k < 4; k++) {
@@ -235,13 +255,6 @@ inline water_faces water_cell_faces_with(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX
                      : water_flux(L.h, L.v, L.u, L.z, R.h, R.v, R.u, R.z);
     }
     return out;
-}
-
-inline water_faces water_cell_faces(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c,
-                                    int r)
-{
-    const water_face none = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    return water_cell_faces_with(dem, H, VX, VY, cols, rows, c, r, -1, none);
 }
 
 // The share of its outgoing mass fluxes that a cell can deliver in a sub-step of dt from
@@ -373,7 +386,7 @@ inline channel_face channel_discharge(channel_cell up, bool hasDown, channel_cel
         hf = fmax(up.h, down.h + dzb) - fmax(0.0f, dzb);
         if (hf > WATER_DRY_DEPTH) {
             const float radius = hf * up.w / (up.w + 2.0f * hf);
-            const float friction = 1.0f + dt * WATER_G * p.n * p.n * up.u / pow(radius, 4.0f / 3.0f);
+            const float friction = water_manning_divisor(radius, up.u, p.n, dt);
             // Downstream only: a Coulomb friction above the drive holds the phase at rest.
             u = fmax(0.0f, (up.u - dt * p.g * deta / len - dt * p.decel) / friction);
         }
@@ -678,19 +691,14 @@ inline void phase_cap_speed(float *u, float *v, float dx, float dt)
     }
 }
 
-// Manning friction, point-implicit: the factor that divides the velocity of depth h and speed s.
-inline float water_manning_divisor(float h, float s, float n, float dt)
-{
-    return 1.0f + dt * WATER_G * n * n * s / (h * cbrt(h));
-}
-
 inline water_step water_cell_step(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), FIELD_IN(infilpot),
                                   FIELD_IN(infilcum), FIELD_IN(manning), int cols, int rows, int c, int r, float dx,
                                   float dt, float dt_step, float rain)
 {
     water_step s;
     const water_cell w = water_load(dem, H, VX, VY, cols, rows, c, r);
-    const water_faces own = water_cell_faces(dem, H, VX, VY, cols, rows, c, r);
+    const water_face none = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const water_faces own = water_cell_faces(dem, H, VX, VY, cols, rows, c, r, w, -1, none);
     const float ownShare = water_donor_share(own, w.h, dx, dt);
     const int dc[4] = {-1, 1, 0, 0};
     const int dr[4] = {0, 0, -1, 1};
@@ -709,7 +717,7 @@ inline water_step water_cell_step(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIEL
             if (bound * dt <= n.h * dx) {
                 continue;
             }
-            const water_faces nf = water_cell_faces_with(dem, H, VX, VY, cols, rows, nc, nr, i ^ 1, own.f[i]);
+            const water_faces nf = water_cell_faces(dem, H, VX, VY, cols, rows, nc, nr, n, i ^ 1, own.f[i]);
             share[i] = water_donor_share(nf, n.h, dx, dt);
         }
     }
