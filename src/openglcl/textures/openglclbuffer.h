@@ -107,7 +107,10 @@ public:
             glGenVertexArrays(1, &m_vao);
             glBindVertexArray(m_vao);
             glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-            glVertexAttribPointer(0, stride, datatype, GL_FALSE, 0, nullptr);
+            // An attribute holds at most four components: of a wider record (the particles'
+            // five fluid properties) it reads the first four, a record apart.
+            glVertexAttribPointer(0, stride < 4 ? stride : 4, datatype, GL_FALSE,
+                                  static_cast<GLsizei>(stride * sizeof(T)), nullptr);
             glEnableVertexAttribArray(0);
             glBindVertexArray(0);
         }

@@ -152,6 +152,33 @@ TEST_F(BufferCopyModeTest, SecondAttributeFormCountsHalfTheHostLength)
     velocity.DestroyBufferObject();
 }
 
+// Attribute 0 of the vertex array holds a record; of one wider than an attribute can hold (the
+// particles' five fluid properties) the first four components, a record apart, without a GL error.
+TEST_F(BufferCopyModeTest, TheVertexArrayReadsEachRecordAndAtMostFourComponents)
+{
+    struct Case
+    {
+        int stride;
+        GLint size;
+    };
+    for (const Case &c : {Case{1, 1}, Case{2, 2}, Case{4, 4}, Case{5, 4}}) {
+        SCOPED_TRACE(c.stride);
+        OpenGLCLDataBuffer<float> b;
+        Create(b, 4 * c.stride, c.stride, true);
+        GLint size = 0, stride = 0, enabled = 0;
+        glBindVertexArray(b.m_vao);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glBindVertexArray(0);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(stride, GLint(c.stride * sizeof(float)));
+        EXPECT_EQ(enabled, 1);
+        KRZ_EXPECT_NO_GL_ERROR();
+        b.DestroyBufferObject();
+    }
+}
+
 TEST_F(BufferCopyModeTest, DestroyWithoutVertexArrayStillDeletesItsGLBuffer)
 {
     OpenGLCLDataBuffer<float> b;
