@@ -232,10 +232,20 @@ private:
 class FlowRunTest : public ManagerSuiteTest
 {
 public:
+    // The runs make the context current on their own threads.
     void SetUp() override
     {
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(nullptr);
+        ManagerSuiteTest::SetUp();
+        if (!HasFatalFailure()) {
+            glfwMakeContextCurrent(nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        if (s_m != nullptr) {
+            glfwMakeContextCurrent(s_m->window);
+        }
+        ManagerSuiteTest::TearDown();
     }
     static FlowResult Run(Catchment &c, const FlowSetUp &s, const std::function<void(KRZModel &)> &onStep = {})
     {

@@ -44,22 +44,18 @@ public:
     using KRZModel::ModelRunSwapFlowPairs;
 };
 
-// One manager for a whole test suite; each test's SetUp decides which context is current.
-class ManagerSuiteTest : public ::testing::Test
+// The shared manager suite with the kernels cached in the build tree; `s_m` is the suite's
+// manager under the name the model tests use.
+class ManagerSuiteTest : public ManagerSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         UseBuildTreeKernelCache();
-        s_m = StartManager();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_m;
-        s_m = nullptr;
+        ManagerSuite::SetUpTestSuite();
     }
 
-    static inline OpenGLCLManager *s_m = nullptr;
+    static inline OpenGLCLManager *&s_m = manager;
 };
 
 // A manager for the whole suite (its context current on the test thread), and a model for each
@@ -69,8 +65,10 @@ class GPUModelTest : public ManagerSuiteTest
 protected:
     void SetUp() override
     {
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(s_m->window);
+        ManagerSuiteTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         m_model = std::make_unique<GPUModel>(s_m, &m_parameters);
         m_model->m_KernelDir = BinDir() + "/kernels/";
         TakeLog();
@@ -81,6 +79,7 @@ protected:
             m_model->ModelRunDeleteData();
         }
         m_model.reset();
+        ManagerSuiteTest::TearDown();
     }
 
     // Kernels built, maps loaded from the catchment with these switches, GPU data set up.

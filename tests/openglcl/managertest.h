@@ -55,12 +55,18 @@ inline OpenGLCLManager *StartManager()
 
 // A test suite over one started manager: its context is made current before
 // each test, stale GL errors are dropped, and each test must leave none.
-class ManagerSuite : public ::testing::Test
+// `Base` is the fixture it extends (one that writes data files, say).
+template <class Base>
+class ManagerSuiteOn : public Base
 {
 protected:
-    static OpenGLCLManager *manager;
+    static inline OpenGLCLManager *manager = nullptr;
 
-    static void SetUpTestSuite() { manager = StartManager(); }
+    static void SetUpTestSuite()
+    {
+        Base::SetUpTestSuite();
+        manager = StartManager();
+    }
     static void TearDownTestSuite()
     {
         if (manager != nullptr) {
@@ -68,17 +74,28 @@ protected:
         }
         delete manager;
         manager = nullptr;
+        Base::TearDownTestSuite();
     }
     void SetUp() override
     {
+        Base::SetUp();
+        if (this->HasFatalFailure()) {
+            return;
+        }
         ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
         glfwMakeContextCurrent(manager->window);
         while (glGetError() != GL_NO_ERROR) {
         }
     }
-    void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
+    void TearDown() override
+    {
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        Base::TearDown();
+    }
 };
 
-inline OpenGLCLManager *ManagerSuite::manager = nullptr;
+class ManagerSuite : public ManagerSuiteOn<::testing::Test>
+{
+};
 
 } // namespace krztest

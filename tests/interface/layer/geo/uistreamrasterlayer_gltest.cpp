@@ -77,50 +77,25 @@ std::vector<float> Texels(OpenGLCLTexture *t, int cols, int rows)
     return texels;
 }
 
-class StreamBuffers : public RasterFiles
+class StreamBuffers : public krztest::ManagerSuiteOn<RasterFiles>
 {
 protected:
-    static OpenGLCLManager *s_m;
-
-    static void SetUpTestSuite()
-    {
-        RasterFiles::SetUpTestSuite();
-        s_m = krztest::StartManager();
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_m != nullptr) {
-            s_m->Destroy();
-            delete s_m;
-            s_m = nullptr;
-        }
-    }
-    void SetUp() override
-    {
-        RasterFiles::SetUp();
-        ASSERT_NE(s_m, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(s_m->window);
-        krztest::TakeGLErrors();
-    }
-
     Layer Make(QList<QString> files, bool memory = false)
     {
         auto *rdp = new RasterDataProvider(files, false);
         if (memory) {
             rdp->SetInMemory();
         }
-        Layer l(new UIStreamRasterLayer(rdp, "layer", true, files.first(), false), Destroyed{s_m});
-        l->OnPrepare(s_m, GeoWindowState());
+        Layer l(new UIStreamRasterLayer(rdp, "layer", true, files.first(), false), Destroyed{manager});
+        l->OnPrepare(manager, GeoWindowState());
         return l;
     }
 
     RasterStreamBuffer *Fill(UIStreamRasterLayer *l, const GeoWindowState &s)
     {
-        return l->Fill_RasterStreamBuffers(s_m, s, nullptr, l->m_Buffersr, 0);
+        return l->Fill_RasterStreamBuffers(manager, s, nullptr, l->m_Buffersr, 0);
     }
 };
-
-OpenGLCLManager *StreamBuffers::s_m = nullptr;
 
 TEST_F(StreamBuffers, ChoiceReuseAndAgeing)
 {
@@ -141,12 +116,12 @@ TEST_F(StreamBuffers, ChoiceReuseAndAgeing)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        l->OnDraw(s_m, k.view);
+        l->OnDraw(manager, k.view);
         RasterStreamBuffer *b = Fill(l.get(), k.view);
         EXPECT_EQ(b != nullptr, k.buffer);
         if (b != nullptr) {
             // The same view in the next frame reuses the buffer.
-            l->OnDraw(s_m, k.view);
+            l->OnDraw(manager, k.view);
             EXPECT_EQ(Fill(l.get(), k.view), b);
         }
     }
@@ -154,7 +129,7 @@ TEST_F(StreamBuffers, ChoiceReuseAndAgeing)
 
     // The window holds whole cells: its corners lie on cell edges and Map row 0 is its north row.
     GeoWindowState view = View(20.3, 120.3, 20.7, 120.7);
-    l->OnDraw(s_m, view);
+    l->OnDraw(manager, view);
     RasterStreamBuffer *b = Fill(l.get(), view);
     ASSERT_NE(b, nullptr);
     for (float edge : {b->tlx, b->tly, b->brx, b->bry}) {
@@ -166,18 +141,18 @@ TEST_F(StreamBuffers, ChoiceReuseAndAgeing)
     // A small pan shows the same buffer without reading: a changed file still shows its old values.
     Write("large.tif", Large(5.0f));
     GeoWindowState pan = View(25.3, 125.3, 20.7, 120.7);
-    l->OnDraw(s_m, pan);
+    l->OnDraw(manager, pan);
     EXPECT_EQ(Fill(l.get(), pan), b);
     EXPECT_FLOAT_EQ(b->Map->data[0][0], first);
 
     // A buffer no draw call asked for is gone after the next frame's upkeep.
-    l->OnDraw(s_m, pan);
-    l->OnDraw(s_m, pan);
+    l->OnDraw(manager, pan);
+    l->OnDraw(manager, pan);
     EXPECT_TRUE(l->m_Buffersr.isEmpty());
 
     // Deep zoom: never finer than the raster.
     GeoWindowState deep = View(100, 102, 100, 102);
-    l->OnDraw(s_m, deep);
+    l->OnDraw(manager, deep);
     b = Fill(l.get(), deep);
     ASSERT_NE(b, nullptr);
     EXPECT_GE(b->cellsize_x, 0.99f);
@@ -188,7 +163,7 @@ TEST_F(StreamBuffers, ChoiceReuseAndAgeing)
         const double x = (frame * 37) % 150;
         const double w = 10.0 + (frame * 13) % 120;
         GeoWindowState v = View(x, x + w, x / 2, x / 2 + w);
-        l->OnDraw(s_m, v);
+        l->OnDraw(manager, v);
         Fill(l.get(), v);
         EXPECT_LE(l->m_Buffersr.size(), 2);
     }
@@ -201,7 +176,7 @@ TEST_F(StreamBuffers, TimeStepsAndUnreadableFiles)
     const QString b = Write("a.002", Large(7.0f));
     Layer l = Make({a, b});
     GeoWindowState view = View(0, 200, 0, 200);
-    l->OnDraw(s_m, view);
+    l->OnDraw(manager, view);
     RasterStreamBuffer *buffer = Fill(l.get(), view);
     ASSERT_NE(buffer, nullptr);
     EXPECT_FLOAT_EQ(buffer->Map->data[0][0], 0.0f);
@@ -209,7 +184,7 @@ TEST_F(StreamBuffers, TimeStepsAndUnreadableFiles)
     KRZStyle s = l->GetStyle();
     s.m_CurrentTime = 2;
     l->SetStyle(s, false);
-    l->OnDraw(s_m, view);
+    l->OnDraw(manager, view);
     EXPECT_EQ(l->m_CurrentTimeIndex, 1);
     buffer = Fill(l.get(), view);
     ASSERT_NE(buffer, nullptr);
@@ -218,8 +193,8 @@ TEST_F(StreamBuffers, TimeStepsAndUnreadableFiles)
     // An unreadable file: the buffer keeps its contents, nothing is thrown.
     ASSERT_TRUE(QFile::remove(b));
     GeoWindowState other = View(0, 20, 0, 20);
-    l->OnDraw(s_m, other);
-    l->OnDraw(s_m, other);
+    l->OnDraw(manager, other);
+    l->OnDraw(manager, other);
     buffer = Fill(l.get(), other);
     ASSERT_NE(buffer, nullptr);
     EXPECT_TRUE(buffer->write_done);
@@ -263,7 +238,7 @@ TEST_F(StreamBuffers, InMemoryEditsAndSteps)
     KRZStyle s = series->GetStyle();
     s.m_CurrentTime = 2;
     series->SetStyle(s, false);
-    series->OnDraw(s_m, GeoWindowState());
+    series->OnDraw(manager, GeoWindowState());
     EXPECT_FLOAT_EQ(Texels(series->m_Textures.first(), 4, 4)[0], 50.0f) << "the new step's texture";
     KRZ_EXPECT_NO_GL_ERROR();
 }
@@ -272,18 +247,18 @@ TEST_F(StreamBuffers, NativeLayerFollowsTheModelMap)
 {
     cTMap *map = krztest::FilledMap(4, 4, 1.0f);
     auto *texture = new OpenGLCLTexture();
-    texture->Create2DRF32(s_m->context, 4, 4, 0.0f, false, false);
+    texture->Create2DRF32(manager->context, 4, 4, 0.0f, false, false);
     {
         Layer l(new UIStreamRasterLayer(new RasterDataProvider({{map}}, {{texture}}, false, false), "model", false,
                                         "", true),
-                Destroyed{s_m});
-        l->OnPrepare(s_m, GeoWindowState());
+                Destroyed{manager});
+        l->OnPrepare(manager, GeoWindowState());
         ASSERT_EQ(l->m_Textures, QList<OpenGLCLTexture *>{texture});
         KRZStyle s = l->GetStyle();
         s.m_CurrentTime = 5;
         l->SetStyle(s, false);
         map->data[0][0] = 9.0f;
-        l->OnDraw(s_m, GeoWindowState());
+        l->OnDraw(manager, GeoWindowState());
         EXPECT_EQ(l->m_CurrentTimeIndex, 0);
         EXPECT_EQ(l->m_Textures, QList<OpenGLCLTexture *>{texture});
         EXPECT_DOUBLE_EQ(l->GetMaximumValue(0), 9.0) << "the range follows the map";
@@ -355,7 +330,7 @@ TEST_F(StreamBuffers, RGBAndPairsDrawUpright)
         s.m_IndexB2 = 1;
         s.m_IndexB3 = 2;
         l->SetStyle(s, false);
-        const krztest::RGBA8Image img = target.Draw(l.get(), s_m, view);
+        const krztest::RGBA8Image img = target.Draw(l.get(), manager, view);
         for (int r = 0; r < 4; r++) {
             for (int c = 0; c < 4; c++) {
                 // File row r lies at grid row r from the north, or from the south for a positive cell height.
@@ -373,21 +348,21 @@ TEST_F(StreamBuffers, RGBAndPairsDrawUpright)
     const QString a = Write("a.tif", Grid());
     const QString b = Write("b.tif", Grid(true, 1.0f));
     Layer pair(new UIStreamRasterLayer(new RasterDataProvider({a, b}, true), "pair", true, a, false),
-               Destroyed{s_m});
-    pair->OnPrepare(s_m, GeoWindowState());
+               Destroyed{manager});
+    pair->OnPrepare(manager, GeoWindowState());
     KRZStyle s = pair->GetStyle();
     s.m_ColorGradientb1 = KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(1.0f, 0.0f, 0.0f, 1.0f)});
     s.m_ColorGradientb2 = KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 1.0f, 0.0f), ColorF(0.0f, 0.0f, 1.0f, 1.0f)});
     pair->SetStyle(s, true);
-    const krztest::RGBA8Image plain = target.Draw(pair.get(), s_m, view);
+    const krztest::RGBA8Image plain = target.Draw(pair.get(), manager, view);
     s.m_IsFractional = true;
     pair->SetStyle(s, true);
-    const krztest::RGBA8Image fractional = target.Draw(pair.get(), s_m, view);
+    const krztest::RGBA8Image fractional = target.Draw(pair.get(), manager, view);
     s.m_IsFractional = false;
     s.m_IsVelocity = true;
     s.m_VelSpacing = 10;
     pair->SetStyle(s, true);
-    const krztest::RGBA8Image velocity = target.Draw(pair.get(), s_m, view);
+    const krztest::RGBA8Image velocity = target.Draw(pair.get(), manager, view);
     EXPECT_NE(plain.data, fractional.data);
     EXPECT_NE(plain.data, velocity.data);
     // Band 1 through red, band 2's blue over it by its alpha: at cell (1, 1)
@@ -430,7 +405,7 @@ TEST_F(StreamBuffers, SingleBandDrawsUpright)
         s.m_ColorGradientb1 =
             KRZColorGradient({0.0f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(1.0f, 0.0f, 0.0f, 1.0f)});
         l->SetStyle(s, true);
-        const krztest::RGBA8Image img = target.Draw(l.get(), s_m, view);
+        const krztest::RGBA8Image img = target.Draw(l.get(), manager, view);
         for (int r = 0; r < 4; r++) {
             for (int c = 0; c < 4; c++) {
                 const int shownRow = k.northFirst ? r : 3 - r;
@@ -499,8 +474,8 @@ TEST_F(StreamBuffers, ElevationsInTheViewUnits)
         // Blending is on in the program's passes.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        l->OnDraw(s_m, view);
-        l->OnDrawGeoElevation(s_m, view, nullptr);
+        l->OnDraw(manager, view);
+        l->OnDrawGeoElevation(manager, view, nullptr);
         EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE) << "blending is given back";
         const std::vector<float> z = krztest::ReadTextureRed32F(texture, 4, 4);
         for (int r = 0; r < 4; r++) {
@@ -577,15 +552,15 @@ TEST_F(StreamBuffers, BoundStopsAndRanges)
         SCOPED_TRACE(k.what);
         Layer l(new UIStreamRasterLayer(new RasterDataProvider(k.duo ? QList<QString>{a, b} : QList<QString>{a}, k.duo),
                                         "stops", true, a, false),
-                Destroyed{s_m});
-        l->OnPrepare(s_m, GeoWindowState());
+                Destroyed{manager});
+        l->OnPrepare(manager, GeoWindowState());
         KRZStyle s = l->GetStyle();
         s.m_ColorGradientb1 = ramp(k.stops);
         s.m_ColorGradientb2 = ramp(std::max(k.stops2, 2));
         s.m_Intervalb1 = k.interval;
         l->SetStyle(s, true);
-        target.Draw(l.get(), s_m, view);
-        const GLuint p = (k.duo ? s_m->m_GLProgram_uiduomap : s_m->m_GLProgram_uimap)->m_program;
+        target.Draw(l.get(), manager, view);
+        const GLuint p = (k.duo ? manager->m_GLProgram_uiduomap : manager->m_GLProgram_uimap)->m_program;
         const struct
         {
             QString prefix;
@@ -619,8 +594,8 @@ TEST_F(StreamBuffers, LegendSlot)
     const QString b = Write("b.tif", Grid(true, 1.0f));
     Target target(300);
     const GLuint fbo = target.FBO();
-    s_m->m_ShapePainter->UpdateRenderTargetProperties(fbo, 300, 300);
-    s_m->m_TextPainter->UpdateRenderTargetProperties(fbo, 300, 300);
+    manager->m_ShapePainter->UpdateRenderTargetProperties(fbo, 300, 300);
+    manager->m_TextPainter->UpdateRenderTargetProperties(fbo, 300, 300);
     GeoWindowState s = View(100, 140, 160, 200);
     s.scr_pixwidth = s.scr_width = 300.0f;
     s.scr_pixheight = s.scr_height = 300.0f;
@@ -642,7 +617,7 @@ TEST_F(StreamBuffers, LegendSlot)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         Layer l(new UIStreamRasterLayer(new RasterDataProvider(k.files, k.duo), "legend", true, a, false),
-                Destroyed{s_m});
+                Destroyed{manager});
         KRZStyle style = l->GetStyle();
         style.m_ColorGradientb1 =
             KRZColorGradient({0.0f, 1.0f}, {ColorF(1.0f, 0.0f, 0.0f, 1.0f), ColorF(1.0f, 1.0f, 0.0f, 1.0f)});
@@ -652,7 +627,7 @@ TEST_F(StreamBuffers, LegendSlot)
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         s.legendindex = k.index;
-        l->OnDrawLegend(s_m, s);
+        l->OnDrawLegend(manager, s);
         const krztest::RGBA8Image img = krztest::ReadFramebufferRGBA8(fbo, 300, 300);
         EXPECT_EQ(!img.IsColor(276, 50, 0, 0, 255), k.drawn) << "inside the bar";
         EXPECT_TRUE(img.IsColor(276, 150, 0, 0, 255)) << "above the slot";
@@ -675,8 +650,8 @@ TEST_F(StreamBuffers, StyleSwapsDuringFrames)
     const QString a = Write("a.tif", Grid());
     const QString b = Write("b.tif", Grid(true, 1.0f));
     Layer pair(new UIStreamRasterLayer(new RasterDataProvider({a, b}, true), "pair", true, a, false),
-               Destroyed{s_m});
-    pair->OnPrepare(s_m, GeoWindowState());
+               Destroyed{manager});
+    pair->OnPrepare(manager, GeoWindowState());
     const KRZColorGradient presets[2] = {
         KRZColorGradient({0.0f, 0.5f, 1.0f}, {ColorF(0.0f, 0.0f, 0.0f, 1.0f), ColorF(0.5f, 0.5f, 0.5f, 1.0f),
                                               ColorF(1.0f, 1.0f, 1.0f, 1.0f)}),
@@ -697,10 +672,10 @@ TEST_F(StreamBuffers, StyleSwapsDuringFrames)
             s->m_CurrentTime = i % 2;
         }
     });
-    const GLuint p = s_m->m_GLProgram_uiduomap->m_program;
+    const GLuint p = manager->m_GLProgram_uiduomap->m_program;
     int mixed = 0;
     for (int frame = 0; frame < 200; frame++) {
-        target.Draw(pair.get(), s_m, view);
+        target.Draw(pair.get(), manager, view);
         float stops[3];
         for (int k = 0; k < 3; k++) {
             glGetUniformfv(p, glGetUniformLocation(p, QString("colorstop_%1").arg(k).toLatin1().constData()),
