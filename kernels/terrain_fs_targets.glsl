@@ -1,6 +1,6 @@
-// Joined by the terrain's and the ocean's fragment stages: the colour, and the
-// position (x and z relative to the camera, y absolute) and normal for the 3D
-// target's other layers.
+// Joined by the fragment stages of the terrain, the ocean and a raster layer's
+// surface: the colour, and the position (x and z relative to the camera, y
+// absolute) and normal for the 3D target's other layers.
 layout(location = 0) out vec4 outColor;
 layout(location = 1) out vec4 outPosX;
 layout(location = 2) out vec4 outPosY;

@@ -1,5 +1,5 @@
-// Joined by the terrain's and the ocean's geometry stages: one upward face
-// normal per triangle.
+// Joined by the geometry stages of the terrain, the ocean and a raster layer's
+// surface: one upward face normal per triangle.
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 3) out;
 

@@ -1,5 +1,7 @@
 #version 400
 // Terrain: the edges are measured with the grid point raised by its elevation.
+const float PixelsPerStep = 24.0;
+const float MaxLevel = 16.0;
 #join terrain_tc_common.glsl
 #join terrain_elevation.glsl
 

@@ -1,6 +1,7 @@
-// Joined by the terrain's and the ocean's tessellation control stages, which
-// give ClipOf, the clip position of a grid point: each edge is split by its
-// length on screen (one step per 24 pixels, 1 to 16 steps); patches wholly
+// Joined by the tessellation control stages of the terrain, the ocean and a
+// raster layer's surface, which give PixelsPerStep, MaxLevel and ClipOf, the
+// clip position of a grid point: each edge is split by its length on screen
+// (one step per PixelsPerStep pixels, 1 to MaxLevel steps); patches wholly
 // outside the view are dropped.
 layout(vertices = 3) out;
 
@@ -10,9 +11,6 @@ out vec3 tcGrid[];
 uniform mat4 CMatrix;
 uniform vec2 viewportSize;
 uniform vec2 TerrainSize;
-
-const float PixelsPerStep = 24.0;
-const float MaxLevel = 16.0;
 
 vec4 ClipOf(vec3 g);
 

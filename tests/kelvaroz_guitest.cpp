@@ -127,9 +127,11 @@ QStringList ShaderFiles()
     return files;
 }
 
-// The files that the terrain's and the ocean's stages join, each read by two stages.
-const QStringList JoinedShaderFiles = {"terrain_elevation.glsl", "terrain_tc_common.glsl", "terrain_gs_common.glsl",
-                                       "terrain_fs_targets.glsl"};
+// The files that the terrain's, the ocean's and a raster layer's stages join, each with the number
+// of stages that join it (and read it again).
+const QMap<QString, int> JoinedShaderFiles = {{"terrain_elevation.glsl", 2}, {"terrain_tc_common.glsl", 3},
+                                              {"terrain_gs_common.glsl", 3}, {"terrain_fs_targets.glsl", 3},
+                                              {"terrain_layer_height.glsl", 3}};
 
 bool IsGrey(const QString &rgb)
 {
@@ -190,12 +192,15 @@ TEST(ProgramStartUp, OpensBothWindowsAndEndsOnEitherClose)
         const QStringList &lines = program.Lines();
         const QStringList files = ShaderFiles();
         ASSERT_EQ(files.size(), 45);
-        EXPECT_EQ(CountMatches(lines, "3   file .* loaded"), files.size() + 2 * JoinedShaderFiles.size())
-            << program.Dump();
+        int joinedReads = 0;
+        for (int reads : JoinedShaderFiles) {
+            joinedReads += reads;
+        }
+        EXPECT_EQ(CountMatches(lines, "3   file .* loaded"), files.size() + joinedReads) << program.Dump();
         int lastLoaded = -1;
-        for (const QString &f : files + JoinedShaderFiles) {
+        for (const QString &f : files + JoinedShaderFiles.keys()) {
             const QString line = "3   file " + folder.Path("kernels/" + f) + " loaded";
-            EXPECT_EQ(lines.count(line), JoinedShaderFiles.contains(f) ? 2 : 1) << f.toStdString();
+            EXPECT_EQ(lines.count(line), JoinedShaderFiles.value(f, 1)) << f.toStdString();
             lastLoaded = qMax(lastLoaded, lines.indexOf(line));
         }
         EXPECT_LT(lastLoaded, lines.indexOf("2   Done initializing OpenGL and OpenCL, Starting Loop.."));
