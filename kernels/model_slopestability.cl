@@ -139,6 +139,58 @@ inline slope_failure slope_fail(slope_state st, FIELD_IN(dem), FIELD_IN(ifa), FI
     return f;
 }
 
+// A stability pass's results: FS, the threshold of initial stability at the first step (the static
+// FS less the margin, at most 1) and display map 6.
+inline void slope_write_stability(slope_state st, FIELD_OUT(sf), FIELD_OUT(sfc), FIELD_OUT(ui), int cols, int rows,
+                                  int c, int r, int first_step, int ui_map, float stab_margin)
+{
+    FIELD_WRITE(sf, c, r, st.fs);
+    if (first_step == 1) {
+        FIELD_WRITE(sfc, c, r, fmin(1.0f, st.fs_static - stab_margin));
+    }
+    if (ui_map == 6) {
+        FIELD_WRITE(ui, c, r, st.fs);
+    }
+}
+
+// A failure pass's new state of the cell, and the failed depth as display map 7.
+inline void slope_write_failure(slope_failure f, FIELD_OUT(sfh), FIELD_OUT(sdn), FIELD_OUT(hn), FIELD_OUT(hsn),
+                                FIELD_OUT(ifan), FIELD_OUT(densityn), FIELD_OUT(rocksizen), FIELD_OUT(wfn),
+                                FIELD_OUT(usn), FIELD_OUT(gsn), FIELD_OUT(demn), FIELD_OUT(ui), int cols, int rows,
+                                int c, int r, int ui_map)
+{
+    FIELD_WRITE(sfh, c, r, f.sfh);
+    FIELD_WRITE(sdn, c, r, f.sdn);
+    FIELD_WRITE(hn, c, r, f.hn);
+    FIELD_WRITE(hsn, c, r, f.hsn);
+    FIELD_WRITE(ifan, c, r, f.ifan);
+    FIELD_WRITE(densityn, c, r, f.densityn);
+    FIELD_WRITE(rocksizen, c, r, f.rocksizen);
+    FIELD_WRITE(wfn, c, r, f.wfn);
+    FIELD_WRITE(usn, c, r, f.usn);
+    FIELD_WRITE(gsn, c, r, f.gsn);
+    FIELD_WRITE(demn, c, r, f.demn);
+    if (ui_map == 7) {
+        FIELD_WRITE(ui, c, r, f.sfh);
+    }
+}
+
+// The soil side of a pass's result copied back (soil water, soil depth, DEM), and the failed depth
+// summed over the passes of the step.
+inline void slope_accept_soil(FIELD_IN(sfh), FIELD_OUT(infil), FIELD_OUT(gwus), FIELD_OUT(gws), FIELD_OUT(sd),
+                              FIELD_IN(sdn), FIELD_IN(wfn), FIELD_IN(usn), FIELD_IN(gsn), FIELD_IN(sfhcum),
+                              FIELD_OUT(sfhcumn), FIELD_IN(demn), FIELD_OUT(dem), int cols, int rows, int c, int r,
+                              int first_pass)
+{
+    FIELD_WRITE(infil, c, r, FIELD_READ(wfn, c, r));
+    FIELD_WRITE(gwus, c, r, FIELD_READ(usn, c, r));
+    FIELD_WRITE(gws, c, r, FIELD_READ(gsn, c, r));
+    FIELD_WRITE(sd, c, r, FIELD_READ(sdn, c, r));
+    FIELD_WRITE(dem, c, r, FIELD_READ(demn, c, r));
+    const float failed = finite_or_zero(FIELD_READ(sfh, c, r));
+    FIELD_WRITE(sfhcumn, c, r, first_pass == 1 ? failed : failed + finite_or_zero(FIELD_READ(sfhcum, c, r)));
+}
+
 __kernel void SlopeStability(int cols,
                              int rows,
                              float dx,
@@ -168,13 +220,7 @@ __kernel void SlopeStability(int cols,
     }
     const slope_state st = slope_cell_state(T_DEM, T_COHESION, T_IFA, T_DENSITY_BOTTOM, T_INFIL, T_GW_US, T_GW_S,
                                             T_THETAS, T_SD, cols, rows, c, r, dx, 0.0f);
-    FIELD_WRITE(T_SF, c, r, st.fs);
-    if (first_step == 1) {
-        FIELD_WRITE(T_SFC, c, r, fmin(1.0f, st.fs_static - stab_margin));
-    }
-    if (ui_map == 6) {
-        FIELD_WRITE(T_UI, c, r, st.fs);
-    }
+    slope_write_stability(st, T_SF, T_SFC, T_UI, cols, rows, c, r, first_step, ui_map, stab_margin);
 }
 
 __kernel void SlopeStabilityExtended(int cols,
@@ -212,13 +258,7 @@ __kernel void SlopeStabilityExtended(int cols,
     const float2 load = st.w * fmax(0.0f, finite_or_zero(FIELD_READ(T_PGA, c, r))) / WATER_G * st.bed.down;
     FIELD_WRITE(T_SFFX, c, r, st.bed.tanb > 0.0f ? load.x : 0.0f);
     FIELD_WRITE(T_SFFY, c, r, st.bed.tanb > 0.0f ? load.y : 0.0f);
-    FIELD_WRITE(T_SF, c, r, st.fs);
-    if (first_step == 1) {
-        FIELD_WRITE(T_SFC, c, r, fmin(1.0f, st.fs_static - stab_margin));
-    }
-    if (ui_map == 6) {
-        FIELD_WRITE(T_UI, c, r, st.fs);
-    }
+    slope_write_stability(st, T_SF, T_SFC, T_UI, cols, rows, c, r, first_step, ui_map, stab_margin);
 }
 
 __kernel void SlopeFailure(int cols,
@@ -264,22 +304,10 @@ __kernel void SlopeFailure(int cols,
     }
     const slope_state st = slope_cell_state(T_DEM, T_COHESION, T_IFA, T_DENSITY_BOTTOM, T_INFIL, T_GW_US, T_GW_S,
                                             T_THETAS, T_SD, cols, rows, c, r, dx, 0.0f);
-    const slope_failure f = slope_fail(st, T_DEM, T_IFA, T_DENSITY_BOTTOM, T_INFIL, T_GW_US, T_GW_S, T_SD, T_H, T_HS,
-                                       T_SIfa, T_SDensity, T_SRockSize, T_SFC, cols, rows, c, r, initial_stability);
-    FIELD_WRITE(T_SFH, c, r, f.sfh);
-    FIELD_WRITE(T_SDN, c, r, f.sdn);
-    FIELD_WRITE(T_HN, c, r, f.hn);
-    FIELD_WRITE(T_HSN, c, r, f.hsn);
-    FIELD_WRITE(T_SIfaN, c, r, f.ifan);
-    FIELD_WRITE(T_SDensityN, c, r, f.densityn);
-    FIELD_WRITE(T_SRockSizeN, c, r, f.rocksizen);
-    FIELD_WRITE(T_GW_WFN, c, r, f.wfn);
-    FIELD_WRITE(T_GW_USN, c, r, f.usn);
-    FIELD_WRITE(T_GW_SN, c, r, f.gsn);
-    FIELD_WRITE(T_DEMN, c, r, f.demn);
-    if (ui_map == 7) {
-        FIELD_WRITE(T_UI, c, r, f.sfh);
-    }
+    slope_write_failure(slope_fail(st, T_DEM, T_IFA, T_DENSITY_BOTTOM, T_INFIL, T_GW_US, T_GW_S, T_SD, T_H, T_HS,
+                                   T_SIfa, T_SDensity, T_SRockSize, T_SFC, cols, rows, c, r, initial_stability),
+                        T_SFH, T_SDN, T_HN, T_HSN, T_SIfaN, T_SDensityN, T_SRockSizeN, T_GW_WFN, T_GW_USN, T_GW_SN,
+                        T_DEMN, T_UI, cols, rows, c, r, ui_map);
 }
 
 __kernel void SlopeFailureExtended(int cols,
@@ -328,22 +356,10 @@ __kernel void SlopeFailureExtended(int cols,
     }
     const slope_state st = slope_cell_state(T_DEM, T_COHESION, T_IFA, T_DENSITY_BOTTOM, T_INFIL, T_GW_US, T_GW_S,
                                             T_THETAS, T_SD, cols, rows, c, r, dx, FIELD_READ(T_PGA, c, r));
-    const slope_failure f = slope_fail(st, T_DEM, T_IFA, T_DENSITY_BOTTOM, T_INFIL, T_GW_US, T_GW_S, T_SD, T_H, T_HS,
-                                       T_SIfa, T_SDensity, T_SRockSize, T_SFC, cols, rows, c, r, initial_stability);
-    FIELD_WRITE(T_SFH, c, r, f.sfh);
-    FIELD_WRITE(T_SDN, c, r, f.sdn);
-    FIELD_WRITE(T_HN, c, r, f.hn);
-    FIELD_WRITE(T_HSN, c, r, f.hsn);
-    FIELD_WRITE(T_SIfaN, c, r, f.ifan);
-    FIELD_WRITE(T_SDensityN, c, r, f.densityn);
-    FIELD_WRITE(T_SRockSizeN, c, r, f.rocksizen);
-    FIELD_WRITE(T_GW_WFN, c, r, f.wfn);
-    FIELD_WRITE(T_GW_USN, c, r, f.usn);
-    FIELD_WRITE(T_GW_SN, c, r, f.gsn);
-    FIELD_WRITE(T_DEMN, c, r, f.demn);
-    if (ui_map == 7) {
-        FIELD_WRITE(T_UI, c, r, f.sfh);
-    }
+    slope_write_failure(slope_fail(st, T_DEM, T_IFA, T_DENSITY_BOTTOM, T_INFIL, T_GW_US, T_GW_S, T_SD, T_H, T_HS,
+                                   T_SIfa, T_SDensity, T_SRockSize, T_SFC, cols, rows, c, r, initial_stability),
+                        T_SFH, T_SDN, T_HN, T_HSN, T_SIfaN, T_SDensityN, T_SRockSizeN, T_GW_WFN, T_GW_USN, T_GW_SN,
+                        T_DEMN, T_UI, cols, rows, c, r, ui_map);
 }
 
 __kernel void SlopeFailure2(int cols,
@@ -381,18 +397,13 @@ __kernel void SlopeFailure2(int cols,
     if (!cell_of_work_item(T_LOCR, T_LOCC, cols, rows, &c, &r)) {
         return;
     }
-    FIELD_WRITE(T_INFIL, c, r, FIELD_READ(T_GW_WFN, c, r));
-    FIELD_WRITE(T_GW_US, c, r, FIELD_READ(T_GW_USN, c, r));
-    FIELD_WRITE(T_GW_S, c, r, FIELD_READ(T_GW_SN, c, r));
-    FIELD_WRITE(T_SD, c, r, FIELD_READ(T_SDN, c, r));
+    slope_accept_soil(T_SFH, T_INFIL, T_GW_US, T_GW_S, T_SD, T_SDN, T_GW_WFN, T_GW_USN, T_GW_SN, T_SFHCUM, T_SFHCUMN,
+                      T_DEMN, T_DEM, cols, rows, c, r, first_pass);
     FIELD_WRITE(T_H, c, r, FIELD_READ(T_HN, c, r));
     FIELD_WRITE(T_HS, c, r, FIELD_READ(T_HSN, c, r));
     FIELD_WRITE(T_SIfa, c, r, FIELD_READ(T_SIfaN, c, r));
     FIELD_WRITE(T_SDensity, c, r, FIELD_READ(T_SDensityN, c, r));
     FIELD_WRITE(T_SRockSize, c, r, FIELD_READ(T_SRockSizeN, c, r));
-    FIELD_WRITE(T_DEM, c, r, FIELD_READ(T_DEMN, c, r));
-    const float sfh = finite_or_zero(FIELD_READ(T_SFH, c, r));
-    FIELD_WRITE(T_SFHCUMN, c, r, first_pass == 1 ? sfh : sfh + finite_or_zero(FIELD_READ(T_SFHCUM, c, r)));
 }
 
 __kernel void SlopeFailureP2(int cols,
@@ -430,13 +441,8 @@ __kernel void SlopeFailureP2(int cols,
     if (!cell_of_work_item(T_LOCR, T_LOCC, cols, rows, &c, &r)) {
         return;
     }
-    FIELD_WRITE(T_INFIL, c, r, FIELD_READ(T_GW_WFN, c, r));
-    FIELD_WRITE(T_GW_US, c, r, FIELD_READ(T_GW_USN, c, r));
-    FIELD_WRITE(T_GW_S, c, r, FIELD_READ(T_GW_SN, c, r));
-    FIELD_WRITE(T_SD, c, r, FIELD_READ(T_SDN, c, r));
     // The particles carry the failed solids and pore water (seeded by the host), so the grid's
     // phases and their properties stay as they are.
-    FIELD_WRITE(T_DEM, c, r, FIELD_READ(T_DEMN, c, r));
-    const float sfh = finite_or_zero(FIELD_READ(T_SFH, c, r));
-    FIELD_WRITE(T_SFHCUMN, c, r, first_pass == 1 ? sfh : sfh + finite_or_zero(FIELD_READ(T_SFHCUM, c, r)));
+    slope_accept_soil(T_SFH, T_INFIL, T_GW_US, T_GW_S, T_SD, T_SDN, T_GW_WFN, T_GW_USN, T_GW_SN, T_SFHCUM, T_SFHCUMN,
+                      T_DEMN, T_DEM, cols, rows, c, r, first_pass);
 }
