@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-UICloudLayer::UICloudLayer() : UILayer("CloudLayer", false, "", false)
+UICloudLayer::UICloudLayer() : UISceneryLayer("CloudLayer")
 {
     m_IsNative = false;
     m_IsUser = true;

@@ -4,7 +4,7 @@
 
 // The cloud cover of the 3D view ("CloudLayer"), drawn after the 3D objects
 // with the sky program; its seven parameters are tuned in the GUI.
-class UICloudLayer : public UILayer
+class UICloudLayer : public UISceneryLayer
 {
 public:
     SkyBoxParts m_Parts;
@@ -21,13 +21,7 @@ public:
     QString layertypeName() override { return "CloudLayer"; }
     void OnPrepare(OpenGLCLManager *m, GeoWindowState s) override;
     void OnCRSChanged(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void OnDraw(OpenGLCLManager *, GeoWindowState) override {}
     void OnDestroy(OpenGLCLManager *m) override;
-    void OnDrawGeo(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
-    void OnPreDraw3D(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
-    void OnDraw3D(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
     void OnPostDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void UpdatePositionInfo(OpenGLCLManager *) override {}
-    void SaveLayer(QJsonObject *) override {}
     void RestoreLayer(QJsonObject *) override;
 };

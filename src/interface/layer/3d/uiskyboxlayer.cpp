@@ -73,7 +73,7 @@ void SkyBoxParts::End() const
     glEnable(GL_DEPTH_TEST);
 }
 
-UISkyBoxLayer::UISkyBoxLayer() : UILayer("SkyLayer", false, "", false)
+UISkyBoxLayer::UISkyBoxLayer() : UISceneryLayer("SkyLayer")
 {
     m_IsNative = false;
     m_IsUser = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface/layer/uilayer.h"
+#include "interface/layer/3d/uiscenerylayer.h"
 
 class GL3DGeometry;
 class OpenGLCLTexture;
@@ -31,7 +31,7 @@ public:
 };
 
 // The sky of the 3D view ("SkyLayer"), drawn before the terrain.
-class UISkyBoxLayer : public UILayer
+class UISkyBoxLayer : public UISceneryLayer
 {
 public:
     SkyBoxParts m_Parts;
@@ -41,13 +41,7 @@ public:
     QString layertypeName() override { return "SkyLayer"; }
     void OnPrepare(OpenGLCLManager *m, GeoWindowState s) override;
     void OnCRSChanged(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void OnDraw(OpenGLCLManager *, GeoWindowState) override {}
     void OnDestroy(OpenGLCLManager *m) override;
-    void OnDrawGeo(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
     void OnPreDraw3D(OpenGLCLManager *m, GeoWindowState s, WorldGLTransformManager *tm) override;
-    void OnDraw3D(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
-    void OnPostDraw3D(OpenGLCLManager *, GeoWindowState, WorldGLTransformManager *) override {}
-    void UpdatePositionInfo(OpenGLCLManager *) override {}
-    void SaveLayer(QJsonObject *) override {}
     void RestoreLayer(QJsonObject *) override;
 };
