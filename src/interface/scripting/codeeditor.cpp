@@ -70,6 +70,23 @@ KRZScriptCompleter *MakeScriptCompleter(ScriptManager *sm)
     return c;
 }
 
+bool PopupTakesKey(const KRZScriptCompleter *completer, const QKeyEvent *e)
+{
+    if (completer == nullptr || !completer->popup()->isVisible()) {
+        return false;
+    }
+    switch (e->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CompleteAfterKey(KRZScriptCompleter *completer, QPlainTextEdit *editor, QKeyEvent *e, bool isShortcut)
 {
     const bool ctrlOrShift = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
@@ -373,18 +390,9 @@ void CodeEditor::highlightParenthesis(QList<QTextEdit::ExtraSelection> &extraSel
 
 void CodeEditor::keyPressEvent(QKeyEvent *e)
 {
-    if (m_Completer != nullptr && m_Completer->popup()->isVisible()) {
-        switch (e->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            e->ignore();
-            return;
-        default:
-            break;
-        }
+    if (krzcompletion::PopupTakesKey(m_Completer, e)) {
+        e->ignore();
+        return;
     }
 
     const bool isShortcut = e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_E;

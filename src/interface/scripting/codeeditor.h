@@ -108,12 +108,15 @@ private:
 };
 
 // What the editor and the console command line share: the typed key's
-// completion step, and the completer both build from the engine.
+// first and completion steps, and the completer both build from the engine.
 namespace krzcompletion {
 // The completer over the engine's global functions, set up as the editor
 // uses it (popup, case-insensitive, sorted model, wrapping); null without a
 // manager or engine.
 KRZScriptCompleter *MakeScriptCompleter(ScriptManager *sm);
+// Step 1 of key handling: the keys that the open popup takes (the caller
+// ignores them and stops).
+bool PopupTakesKey(const KRZScriptCompleter *completer, const QKeyEvent *e);
 // Step 4 of key handling: opens, updates or hides the popup for the word
 // under the cursor of editor.
 void CompleteAfterKey(KRZScriptCompleter *completer, QPlainTextEdit *editor, QKeyEvent *e, bool isShortcut);

@@ -114,18 +114,9 @@ void KRZLineEdit::SetDir(QString dir)
 
 void KRZLineEdit::keyPressEvent(QKeyEvent *e)
 {
-    if (m_Completer != nullptr && m_Completer->popup()->isVisible()) {
-        switch (e->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            e->ignore();
-            return;
-        default:
-            break;
-        }
+    if (krzcompletion::PopupTakesKey(m_Completer, e)) {
+        e->ignore();
+        return;
     }
     const bool isShortcut = m_Completer != nullptr && e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_E;
     if (!isShortcut) {
