@@ -3,11 +3,10 @@
 #include "common/error/krzerror.h"
 #include "support/messagelog.h"
 #include "support/tablerows.h"
+#include "support/threadcount.h"
 #include "support/thrown.h"
 
 #include <gtest/gtest.h>
-
-#include <omp.h>
 
 #include <functional>
 #include <memory>
@@ -31,22 +30,7 @@ void FillFixture(MatrixTable &t)
     t.SetColumnType(2, 5);
 }
 
-class MatrixTableOperators : public ::testing::TestWithParam<int>
-{
-protected:
-    void SetUp() override
-    {
-        krztest::EnsureLog();
-        GetMessages();
-        GetMessagesS();
-        GetMessagesSTD();
-        saved = omp_get_max_threads();
-        omp_set_num_threads(GetParam());
-    }
-    void TearDown() override { omp_set_num_threads(saved); }
-
-    int saved = 1;
-};
+using MatrixTableOperators = krztest::ThreadCountTest;
 
 struct OperatorCase
 {

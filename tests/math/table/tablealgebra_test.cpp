@@ -5,6 +5,7 @@
 #include "math/table/tableelementfunctions.h"
 #include "support/messagelog.h"
 #include "support/tablerows.h"
+#include "support/threadcount.h"
 #include "support/thrown.h"
 
 #include <gtest/gtest.h>
@@ -47,25 +48,7 @@ void FillFixture(MatrixTable &t)
     }
 }
 
-// Runs a test once per thread count: results must not depend on it.
-class ThreadCount : public ::testing::TestWithParam<int>
-{
-protected:
-    void SetUp() override
-    {
-        krztest::EnsureLog();
-        GetMessages();
-        GetMessagesS();
-        GetMessagesSTD();
-        saved = omp_get_max_threads();
-        omp_set_num_threads(GetParam());
-    }
-    void TearDown() override { omp_set_num_threads(saved); }
-
-    int saved = 1;
-};
-
-using TableAlgebraDriver = ThreadCount;
+using TableAlgebraDriver = krztest::ThreadCountTest;
 
 struct DriverCase
 {
