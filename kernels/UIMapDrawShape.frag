@@ -82,9 +82,23 @@ bool LayerPoint(out vec2 t, out vec2 p)
     return t.x >= 0.0 && t.x <= 1.0 && t.y >= 0.0 && t.y <= 1.0;
 }
 
-// The brush weight at p, negative outside the footprint.
-float Weight(vec2 p)
+// The corner point (west + column * cell width, north + row * cell height)
+// of the cell under texture position t, where the painting tests the cell:
+// the rectangle's preview then covers exactly the cells a click paints.
+vec2 CellCorner(vec2 t)
 {
+    vec2 cells = vec2(ul_pixx, ul_pixy);
+    vec2 index = min(floor(t * cells), cells - 1.0);
+    return vec2(ul_transx - 0.5 * ul_sizex, ul_transy - 0.5 * ul_sizey) + index * vec2(ul_pixdx, ul_pixdy);
+}
+
+// The brush weight at p (the fragment's layer point; the rectangle tests
+// the corner of the cell under t), negative outside the footprint.
+float Weight(vec2 p, vec2 t)
+{
+    if (edit_shapetype != 1) {
+        p = CellCorner(t);
+    }
     vec2 d = abs(p - vec2(edit_cx, edit_cy));
     if (edit_shapetype == 1) {
         vec2 q = d / max(vec2(edit_sx, edit_sy) * 0.5, vec2(1e-30));
@@ -109,7 +123,7 @@ void main()
         discard;
     }
     float v = texture(tex, t).r;
-    float w = Weight(p);
+    float w = Weight(p, t);
     if (isnan(v) || isinf(v) || w < 0.0) {
         discard;
     }

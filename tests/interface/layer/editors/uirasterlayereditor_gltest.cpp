@@ -95,12 +95,25 @@ TEST_F(BrushPreview, RectangleLightensItsFootprintOnly)
 {
     const RGBA8Image plain = Draw(false);
     const RGBA8Image brushed = Draw(true);
-    // Footprint: x, y 3..7 map units, pixels 60..140.
-    for (auto p : std::vector<std::pair<int, int>>{{100, 100}, {65, 65}, {135, 70}, {70, 135}}) {
-        EXPECT_GT(Red(brushed, p.first, p.second), Red(plain, p.first, p.second) + 20) << p.first << "," << p.second;
-    }
-    for (auto p : std::vector<std::pair<int, int>>{{20, 20}, {150, 100}, {100, 150}, {55, 100}, {190, 190}}) {
-        EXPECT_EQ(Red(brushed, p.first, p.second), Red(plain, p.first, p.second)) << p.first << "," << p.second;
+    // Exactly the cells a click there paints: those whose corner lies in the
+    // 4 x 4 rectangle, columns 4..6 and rows 4..6 (x 4..7, y 3..6).
+    const RasterCoordinateList painted = RasterizeRectangle(map.get(), 5.0, 5.0, 4.0, 4.0, 0.0);
+    ASSERT_EQ(painted.m_R.size(), 9u);
+    for (int r = 0; r < 10; r++) {
+        for (int c = 0; c < 10; c++) {
+            bool inside = false;
+            for (size_t i = 0; i < painted.m_R.size(); i++) {
+                inside = inside || (painted.m_R[i] == r && painted.m_C[i] == c);
+            }
+            // The cell's centre, at x = c + 0.5, y = 9.5 - r.
+            const int x = c * 20 + 10;
+            const int y = (9 - r) * 20 + 10;
+            if (inside) {
+                EXPECT_GT(Red(brushed, x, y), Red(plain, x, y) + 20) << "cell " << r << "," << c;
+            } else {
+                EXPECT_EQ(Red(brushed, x, y), Red(plain, x, y)) << "cell " << r << "," << c;
+            }
+        }
     }
 }
 
@@ -157,7 +170,9 @@ TEST_F(BrushPreview, FootprintSitsUnderTheMouseInAReprojectedView)
     view.bry = float(centre.second + 0.1);
     view.translation_x = float(centre.first);
     view.translation_y = float(centre.second);
-    // The mouse 1.5 km east of the map's centre: the brush spans 3.5 .. 7.5 km east of the west edge.
+    // The mouse 1.5 km east of the map's centre: the brush spans 3.5 .. 7.5 km
+    // east of the west edge and paints the cells whose north-west corner it
+    // holds, x 505 .. 509 km and y 5643 .. 5646 km.
     const auto mouse = ViewPoint(506500.0, 5645000.0);
     view.MouseGeoPosX = float(mouse.first);
     view.MouseGeoPosZ = float(mouse.second);
@@ -178,11 +193,12 @@ TEST_F(BrushPreview, FootprintSitsUnderTheMouseInAReprojectedView)
     };
     const RGBA8Image plain = DrawWith(false);
     const RGBA8Image brushed = DrawWith(true);
-    for (auto at : {Pixel(506500.0, 5645000.0), Pixel(505000.0, 5645500.0), Pixel(508000.0, 5646000.0)}) {
+    for (auto at : {Pixel(506500.0, 5644500.0), Pixel(505500.0, 5645500.0), Pixel(508500.0, 5643500.0)}) {
         EXPECT_GT(Red(brushed, at.first, at.second), Red(plain, at.first, at.second) + 20)
             << at.first << "," << at.second;
     }
-    for (auto at : {Pixel(504000.0, 5645000.0), Pixel(509000.0, 5645000.0), Pixel(506500.0, 5647500.0)}) {
+    for (auto at : {Pixel(504500.0, 5644500.0), Pixel(509500.0, 5644500.0), Pixel(506500.0, 5646500.0),
+                    Pixel(506500.0, 5642500.0)}) {
         EXPECT_EQ(Red(brushed, at.first, at.second), Red(plain, at.first, at.second)) << at.first << "," << at.second;
     }
     e.reset();
