@@ -4,39 +4,50 @@
 // window (import) and of the tab (grab). KRZ_DRIVER_DIR holds the test's files
 // and receives the outputs; KRZ_DRIVER_SHOTS the screenshots. KRZ_DRIVER_MODE
 // "build" adds the files, captures, saves a scene and closes; "reload" loads
-// the scene, uses the view-layer functions from the console and closes.
+// the scene, uses the view-layer functions from the console, paints the
+// raster in the layer editor with X input into the GLFW window, and closes.
 // What it sees goes to standard output as "DRIVER ..." lines.
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "interface/console/consoletool.h"
 #include "interface/glplot/worldwindow.h"
+#include "interface/layer/editors/uirasterlayereditor.h"
+#include "interface/mapview/editorwidget.h"
 #include "interface/mapview/layerwidget.h"
 #include "interface/mapview/listwidgete.h"
 #include "interface/mapview/mapviewtool.h"
 #include "interface/qtinterfacewindow.h"
+#include "interface/widgets/labeledwidget.h"
 #include "interface/widgets/switchbutton.h"
 #include "kelvaroz.h"
 #include "support/modaldialog.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 // GLFW's native access, declared here: its header would bring X11's and GL's
 // names in before Qt's and glad's.
@@ -50,6 +61,72 @@ void Out(const QString &line)
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     std::fflush(stdout);
 }
+
+// Input as a user gives it to the GLFW window, through the X server: the
+// pointer warped over a window pixel, keys and buttons sent to the window
+// with the modifier state that held keys give.
+class XInput
+{
+public:
+    explicit XInput(Window w) : m_Display(XOpenDisplay(nullptr)), m_Window(w) {}
+    ~XInput()
+    {
+        if (m_Display != nullptr) {
+            XCloseDisplay(m_Display);
+        }
+    }
+    XInput(const XInput &) = delete;
+    XInput &operator=(const XInput &) = delete;
+
+    bool Ok() const { return m_Display != nullptr; }
+    void Warp(int x, int y)
+    {
+        m_X = x;
+        m_Y = y;
+        XWarpPointer(m_Display, None, m_Window, 0, 0, 0, 0, x, y);
+        XSync(m_Display, False);
+    }
+    void Key(KeySym sym, bool press, unsigned int state)
+    {
+        XEvent ev = Event(press ? KeyPress : KeyRelease);
+        ev.xkey.keycode = XKeysymToKeycode(m_Display, sym);
+        ev.xkey.state = state;
+        XSendEvent(m_Display, m_Window, True, press ? KeyPressMask : KeyReleaseMask, &ev);
+        XSync(m_Display, False);
+    }
+    // X buttons: 1 left, 3 right.
+    void Button(unsigned int button, bool press, unsigned int state)
+    {
+        XEvent ev = Event(press ? ButtonPress : ButtonRelease);
+        ev.xbutton.button = button;
+        ev.xbutton.state = state;
+        XSendEvent(m_Display, m_Window, True, press ? ButtonPressMask : ButtonReleaseMask, &ev);
+        XSync(m_Display, False);
+    }
+
+private:
+    Display *m_Display;
+    Window m_Window;
+    int m_X = 0;
+    int m_Y = 0;
+
+    // Key and button events share their leading fields.
+    XEvent Event(int type) const
+    {
+        XEvent ev;
+        std::memset(&ev, 0, sizeof(ev));
+        ev.xkey.type = type;
+        ev.xkey.display = m_Display;
+        ev.xkey.window = m_Window;
+        ev.xkey.root = DefaultRootWindow(m_Display);
+        ev.xkey.subwindow = None;
+        ev.xkey.time = CurrentTime;
+        ev.xkey.x = m_X;
+        ev.xkey.y = m_Y;
+        ev.xkey.same_screen = True;
+        return ev;
+    }
+};
 
 struct FrameCounter
 {
@@ -71,6 +148,8 @@ struct Driver
     QList<Step> steps;
     bool busy = false;
     int waitUntilFrame = 0;
+    std::unique_ptr<XInput> input;
+    QPoint mainAt;
 
     QAction *Action(const QString &text, const QString &tipStart = QString())
     {
@@ -212,6 +291,179 @@ struct Driver
         };
     }
 
+    // f's result, read between two frames.
+    template <typename F>
+    auto BetweenFrames(F f)
+    {
+        manager->TakeGLLocks();
+        auto result = f();
+        manager->ReleaseGLLocks();
+        return result;
+    }
+    // The GLFW window pixel over the point (x, y) of the 2D view.
+    QPoint PixelOf(double x, double y)
+    {
+        return BetweenFrames([this, x, y]() {
+            const GeoWindowState &s = window->m_WorldWindow->m_CurrentWindowState;
+            return QPoint(static_cast<int>((x - s.tlx) / (s.brx - s.tlx) * s.scr_width),
+                          static_cast<int>((y - s.bry) / (s.tly - s.bry) * s.scr_height));
+        });
+    }
+    LayerWidget *Row(const QString &name)
+    {
+        for (LayerWidget *row : tool->Rows()) {
+            if (row != nullptr && row->m_Name->text() == name) {
+                return row;
+            }
+        }
+        Out("no row " + name);
+        return nullptr;
+    }
+    // The editor panel's input of the parameter name.
+    template <typename W>
+    W *Input(const QString &name)
+    {
+        for (QLabeledWidget *labelled : tool->Edits()->Panel()->findChildren<QLabeledWidget *>()) {
+            auto *label = labelled->findChild<QLabel *>();
+            if (label != nullptr && label->text() == name) {
+                return labelled->findChild<W *>();
+            }
+        }
+        Out("no input " + name);
+        return nullptr;
+    }
+    Step ChooseOption(const QString &parameter, const QString &option)
+    {
+        return [this, parameter, option]() {
+            for (QRadioButton *radio : Input<QWidget>(parameter)->findChildren<QRadioButton *>()) {
+                if (radio->text() == option) {
+                    radio->click();
+                }
+            }
+            return true;
+        };
+    }
+    Step EditorTab()
+    {
+        return [this]() {
+            QTabWidget *tabs = tool->m_ParentTabWidget;
+            Out("current tab " + tabs->tabText(tabs->currentIndex()));
+            return true;
+        };
+    }
+    // Shift held by a key press, as the world window routes input to the editor only then.
+    Step Shift(bool down)
+    {
+        return [this, down]() {
+            input->Key(XK_Shift_L, down, down ? 0 : ShiftMask);
+            return true;
+        };
+    }
+    // A left click of the held Shift at the pointer; press and release go out together, for one frame.
+    Step ShiftClick()
+    {
+        return [this]() {
+            input->Button(Button1, true, ShiftMask);
+            input->Button(Button1, false, ShiftMask | Button1Mask);
+            return true;
+        };
+    }
+    Step ShiftCtrlZ()
+    {
+        return [this]() {
+            input->Key(XK_z, true, ShiftMask | ControlMask);
+            input->Key(XK_z, false, ShiftMask | ControlMask);
+            return true;
+        };
+    }
+    // Stop from the editor panel; the question, when asked, is answered with `answer`.
+    Step StopEditing(QMessageBox::StandardButton answer)
+    {
+        return [this, answer]() {
+            auto text = std::make_shared<QString>();
+            const auto seen = krztest::AnswerMessageBox(answer, text);
+            tool->Edits()->Panel()->stopAct->trigger();
+            Out(QString("stop asked %1").arg(*seen ? *text : QString("nothing")));
+            return true;
+        };
+    }
+
+    // Paints the raster row's map through the layer editor: the editor tab,
+    // Paint with value 100, a Shift+click under the pointer, as many
+    // Shift+Ctrl+Z as applications were made, Stop.
+    void EditRaster()
+    {
+        // The ramp's cell (row 22, column 27), value 27, midway between four of the points.
+        const double x = 500275.0;
+        const double y = 5000275.0;
+        const auto cell = [this]() {
+            auto *editor = dynamic_cast<UIRasterLayerEditor *>(tool->Edits()->Editor());
+            return editor == nullptr ? std::make_pair(-1.0f, -1.0f)
+                                     : std::make_pair(editor->m_Map->data.cell(22, 27), editor->m_Map->data.cell(22, 47));
+        };
+        const auto report = [this, cell](const QString &when) {
+            return [this, cell, when]() {
+                const auto cells = BetweenFrames(cell);
+                Out(QString("raster %1 %2 %3").arg(when).arg(cells.first).arg(cells.second));
+                return true;
+            };
+        };
+        steps << [this]() {
+            Row("raster.tif")->cEditAct->trigger();
+            input = std::make_unique<XInput>(glfwGetX11Window(manager->window));
+            return true;
+        };
+        steps << EditorTab() << ChooseOption("Type", "Paint");
+        steps << [this]() {
+            Input<QDoubleSpinBox>("Value")->setValue(100.0);
+            // The GLFW window gets the pointer only where the main window does not cover it.
+            mainAt = window->pos();
+            window->move(0, 820);
+            return true;
+        };
+        steps << [this, x, y]() {
+            const QPoint at = PixelOf(x, y);
+            input->Warp(at.x(), at.y());
+            // A pixel of the painted cells clear of the cursor and of the cross a click leaves, and
+            // one 200 m east of it.
+            const QPoint shown = PixelOf(x + 15.0, y - 15.0);
+            const QPoint beside = PixelOf(x + 215.0, y - 15.0);
+            Out(QString("brush at %1 %2 beside %3 %4").arg(shown.x()).arg(shown.y()).arg(beside.x()).arg(beside.y()));
+            return true;
+        };
+        steps << Frames(10) << Shot("editor_brush.png") << report("before");
+        steps << Shift(true) << Frames(2) << ShiftClick() << Frames(5) << Shift(false) << Frames(5);
+        steps << report("painted") << Shot("editor_painted.png");
+        steps << [this]() {
+            const int n = BetweenFrames([this]() {
+                auto *editor = dynamic_cast<UIRasterLayerEditor *>(tool->Edits()->Editor());
+                return editor == nullptr ? 0 : editor->m_Edits.size();
+            });
+            Out(QString("raster applications %1").arg(n));
+            QList<Step> undo;
+            undo << Shift(true) << Frames(2);
+            for (int i = 0; i < n; i++) {
+                undo << ShiftCtrlZ() << Frames(3);
+            }
+            undo << Shift(false) << Frames(5);
+            for (int i = undo.size() - 1; i >= 0; i--) {
+                steps.insert(1, undo.at(i));
+            }
+            return true;
+        };
+        steps << report("undone") << Shot("editor_undone.png");
+        steps << [this]() {
+            const QString path = qEnvironmentVariable("KRZ_DRIVER_SHOTS") + "/editor_tab.png";
+            Out(QString("editor tab grabbed %1").arg(tool->m_ParentTabWidget->grab().save(path) ? "yes" : "no"));
+            return true;
+        };
+        steps << StopEditing(QMessageBox::Close) << Frames(5) << EditorTab();
+        steps << [this]() {
+            window->move(mainAt);
+            return true;
+        };
+    }
+
     void Reload()
     {
         const QString dir = Dir();
@@ -238,6 +490,7 @@ struct Driver
             return true;
         };
         steps << Console("exec RemoveViewLayer(GetViewLayerMapId(\"x\"))") << RowsAre(3);
+        EditRaster();
         steps << [this]() {
             Out("reload done");
             window->close();

@@ -155,7 +155,8 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
     WritePolygon(work.path() + "/poly.shp");
     WritePoints(work);
     const QString shots = Shots();
-    for (const char *name : {"mapview_2d.png", "mapview_3d.png", "mapview_tab.png", "mapview_2d_reload.png"}) {
+    for (const char *name : {"mapview_2d.png", "mapview_3d.png", "mapview_tab.png", "mapview_2d_reload.png",
+                             "editor_brush.png", "editor_painted.png", "editor_undone.png", "editor_tab.png"}) {
         QFile::remove(shots + "/" + name);
     }
 
@@ -201,6 +202,8 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
     EXPECT_GE(video.numbers.size(), 2u);
 
     env.insert("KRZ_DRIVER_MODE", "reload");
+    QPoint brush(-1, -1);
+    QPoint beside(-1, -1);
     {
         Program program(folder.program, env);
         ASSERT_TRUE(program.Finish(240000)) << "hang\n" << program.Dump();
@@ -222,7 +225,32 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
         }
         EXPECT_TRUE(seen) << program.Dump();
         EXPECT_FALSE(lines.contains("0   Invalid script statement. ")) << program.Dump();
+
+        // The raster painted in the layer editor: the brush's cell and one beyond it.
+        EXPECT_EQ(lines.count("DRIVER current tab Layer Editor"), 1) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER raster before 27 47")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER raster painted 100 47")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER raster undone 27 47")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER stop asked Close?")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER editor tab grabbed yes")) << program.Dump();
+        const QRegularExpression brushLine("^DRIVER brush at (\\d+) (\\d+) beside (\\d+) (\\d+)$");
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch m = brushLine.match(line);
+            if (m.hasMatch()) {
+                brush = QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+                beside = QPoint(m.captured(3).toInt(), m.captured(4).toInt());
+            }
+        }
     }
+    const QImage preview(shots + "/editor_brush.png");
+    const QImage painted(shots + "/editor_painted.png");
+    const QImage undone(shots + "/editor_undone.png");
+    ASSERT_FALSE(preview.isNull() || painted.isNull() || undone.isNull());
+    ASSERT_TRUE(preview.rect().contains(brush)) << brush.x() << "," << brush.y();
+    EXPECT_NE(painted.pixel(brush), preview.pixel(brush)) << "the painted cells show";
+    EXPECT_EQ(undone.pixel(brush), preview.pixel(brush)) << "undone, as before";
+    ASSERT_TRUE(preview.rect().contains(beside)) << beside.x() << "," << beside.y();
+    EXPECT_EQ(painted.pixel(beside), preview.pixel(beside)) << "the raster 200 m east of the brush";
     const QImage reloaded(shots + "/mapview_2d_reload.png");
     ASSERT_FALSE(reloaded.isNull());
     ASSERT_EQ(reloaded.size(), flat.size());
