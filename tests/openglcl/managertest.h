@@ -89,7 +89,9 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        if (manager != nullptr) {
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
         Base::TearDown();
     }
 };

@@ -61,9 +61,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(manager, nullptr) << "no manager (tests run under xvfb-run)";
-        glfwMakeContextCurrent(manager->window);
-        krztest::TakeGLErrors();
+        ManagerSuite::SetUp();
         GetMessages();
     }
 
