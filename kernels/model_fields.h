@@ -973,22 +973,29 @@ inline water_faces solid_cell_faces(FIELD_IN(dem), FIELD_IN(HS), FIELD_IN(VSX), 
     return out;
 }
 
-// A cell's bed gradient (dz/dx along columns, dz/dy along rows) by central differences, one-sided
-// where a neighbour lies outside the domain.
-inline float2 bed_gradient(FIELD_IN(dem), int cols, int rows, int c, int r, float dx)
+// The gradient of field f at a cell (along columns, along rows) by central differences over the
+// valid cells of the domain, one-sided where a neighbour lies outside it; a value that is not a
+// number counts as 0.
+inline float2 field_gradient(FIELD_IN(dem), FIELD_IN(f), int cols, int rows, int c, int r, float dx)
 {
-    const float z = FIELD_READ(dem, c, r);
+    const float z = finite_or_zero(FIELD_READ(f, c, r));
     float g[2];
     for (int axis = 0; axis < 2; axis++) {
         const int ac = axis == 0 ? 1 : 0, ar = axis == 0 ? 0 : 1;
         const bool lo = water_valid(dem, cols, rows, c - ac, r - ar);
         const bool hi = water_valid(dem, cols, rows, c + ac, r + ar);
-        const float zl = lo ? FIELD_READ(dem, c - ac, r - ar) : z;
-        const float zh = hi ? FIELD_READ(dem, c + ac, r + ar) : z;
+        const float zl = lo ? finite_or_zero(FIELD_READ(f, c - ac, r - ar)) : z;
+        const float zh = hi ? finite_or_zero(FIELD_READ(f, c + ac, r + ar)) : z;
         const int n = (lo ? 1 : 0) + (hi ? 1 : 0);
         g[axis] = n > 0 ? (zh - zl) / ((float)n * dx) : 0.0f;
     }
     return (float2)(g[0], g[1]);
+}
+
+// A cell's bed gradient (dz/dx along columns, dz/dy along rows).
+inline float2 bed_gradient(FIELD_IN(dem), int cols, int rows, int c, int r, float dx)
+{
+    return field_gradient(dem, dem, cols, rows, c, r, dx);
 }
 
 // The cosine squared of a cell's bed slope.
@@ -1164,6 +1171,44 @@ inline channel_step solid_channel_step(FIELD_IN(dem), FIELD_IN(mask), FIELD_IN(w
 {
     return channel_phase_step(true, dem, mask, width, depth, CHHS, CHVS, CHH, CHH, density, ifa, cols, rows, c, r, dx,
                               dt, water, s);
+}
+
+// The sub-step's volumes (m3) through the cell's faces, west and east (QFX1, QFX2), north and
+// south (QFY1, QFY2), and its channel's (sent, received, taken in from the surface).
+inline void water_write_faces(FIELD_OUT(qx1), FIELD_OUT(qx2), FIELD_OUT(qy1), FIELD_OUT(qy2), FIELD_OUT(chx1),
+                              FIELD_OUT(chx2), FIELD_OUT(chin), int cols, int c, int r, water_step s, channel_step ch,
+                              float face)
+{
+    FIELD_WRITE(qx1, c, r, -s.fh[0] * face);
+    FIELD_WRITE(qx2, c, r, s.fh[1] * face);
+    FIELD_WRITE(qy1, c, r, -s.fh[2] * face);
+    FIELD_WRITE(qy2, c, r, s.fh[3] * face);
+    FIELD_WRITE(chx1, c, r, ch.sent);
+    FIELD_WRITE(chx2, c, r, ch.received);
+    FIELD_WRITE(chin, c, r, ch.in);
+}
+
+// The value a two-phase kernel shows for display code `code`, from the new fluid state f and
+// channel ch, the new solid depth and velocity, the solid properties (friction angle, rock size,
+// density) and the channel's solid depth and velocity; false for a code it does not show.
+inline bool two_phase_display(int code, water_step f, channel_step ch, float hs, float us, float vs,
+                              const float *props, float chhs, float chvs, float *ui)
+{
+    switch (code) {
+    case 0: *ui = 0.0f; return true;
+    case 1: *ui = f.hn; return true;
+    case 5: *ui = ch.h; return true;
+    case 8: *ui = hs; return true;
+    case 10: *ui = sqrt(us * us + vs * vs); return true;
+    case 12: *ui = chhs; return true;
+    case 13: *ui = fabs(chvs); return true;
+    case 14: *ui = sqrt(f.un * f.un + f.vn * f.vn); return true;
+    case 15: *ui = ch.u; return true;
+    case 17: *ui = props[0]; return true;
+    case 18: *ui = props[1]; return true;
+    case 19: *ui = props[2]; return true;
+    default: return false;
+    }
 }
 
 // Particles: material points of the solid phase. Positions are in m from the grid's top-left

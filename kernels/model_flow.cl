@@ -63,13 +63,7 @@ __kernel void flow(int cols,
 
     const float face = dt * dx;
     FIELD_WRITE(T_QFOUTN, c, r, finite_or_zero(FIELD_READ(T_QFOUT, c, r)) + s.outflow * face + ch.outlet);
-    FIELD_WRITE(T_QFX1, c, r, -s.fh[0] * face);
-    FIELD_WRITE(T_QFX2, c, r, s.fh[1] * face);
-    FIELD_WRITE(T_QFY1, c, r, -s.fh[2] * face);
-    FIELD_WRITE(T_QFY2, c, r, s.fh[3] * face);
-    FIELD_WRITE(T_QFCHX1, c, r, ch.sent);
-    FIELD_WRITE(T_QFCHX2, c, r, ch.received);
-    FIELD_WRITE(T_QFCHIN, c, r, ch.in);
+    water_write_faces(T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_QFCHX1, T_QFCHX2, T_QFCHIN, cols, c, r, s, ch, face);
 
     FIELD_WRITE(T_DTREQ, c, r, phase_required_step(s.speed, dx, dt_step));
 

@@ -161,33 +161,11 @@ __kernel void flowsolid(int cols,
     const float face = dt * dx;
     FIELD_WRITE(T_QFOUTN, c, r, finite_or_zero(FIELD_READ(T_QFOUT, c, r)) + f.outflow * face + ch.outlet);
     FIELD_WRITE(T_QSOUTN, c, r, finite_or_zero(FIELD_READ(T_QSOUT, c, r)) + s.outflow * face + chs.outlet);
-    FIELD_WRITE(T_QFX1, c, r, -f.fh[0] * face);
-    FIELD_WRITE(T_QFX2, c, r, f.fh[1] * face);
-    FIELD_WRITE(T_QFY1, c, r, -f.fh[2] * face);
-    FIELD_WRITE(T_QFY2, c, r, f.fh[3] * face);
-    FIELD_WRITE(T_QFCHX1, c, r, ch.sent);
-    FIELD_WRITE(T_QFCHX2, c, r, ch.received);
-    FIELD_WRITE(T_QFCHIN, c, r, ch.in);
+    water_write_faces(T_QFX1, T_QFX2, T_QFY1, T_QFY2, T_QFCHX1, T_QFCHX2, T_QFCHIN, cols, c, r, f, ch, face);
     FIELD_WRITE(T_DTREQ, c, r, phase_required_step(fmax(f.speed, s.speed), dx, dt_step));
 
-    float ui = 0.0f;
-    bool show = true;
-    switch (ui_map) {
-    case 0: ui = 0.0f; break;
-    case 1: ui = f.hn; break;
-    case 5: ui = ch.h; break;
-    case 8: ui = s.hn; break;
-    case 10: ui = sqrt(s.un * s.un + s.vn * s.vn); break;
-    case 12: ui = chs.h; break;
-    case 13: ui = fabs(chs.u); break;
-    case 14: ui = sqrt(f.un * f.un + f.vn * f.vn); break;
-    case 15: ui = ch.u; break;
-    case 17: ui = props[0]; break;
-    case 18: ui = props[1]; break;
-    case 19: ui = props[2]; break;
-    default: show = false; break;
-    }
-    if (show) {
+    float ui;
+    if (two_phase_display(ui_map, f, ch, s.hn, s.un, s.vn, props, chs.h, chs.u, &ui)) {
         FIELD_WRITE(T_UI, c, r, ui);
     }
 }

@@ -412,6 +412,9 @@ protected:
     void ModelRunSwapFlowPairs();
     // The step's slope stability and failure passes.
     void ModelRunSlopeStability(bool firstStep, int uimap);
+    // With particles, the start of a flow sub-step of h: the particle sub-steps, then the
+    // particles to the grid; false on a stop request.
+    bool ModelRunParticleSolids(float h, float dtpart, bool *firstSort);
 
 public:
     // Every raster map member (display maps included) with its name.

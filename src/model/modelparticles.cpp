@@ -133,6 +133,7 @@ void KRZModel::CreateParticleGPUObjects()
 void KRZModel::CreateParticleBuffers(int count, bool init)
 {
     const int n = ParticleCapacity(count);
+    bool rebind = false;
     if (m_NParticlePadded < 1) {
         AddMessage("Allocating particle buffers", 3);
         m_DataIndex = new OpenGLCLDataBuffer<int>();
@@ -188,7 +189,7 @@ void KRZModel::CreateParticleBuffers(int count, bool init)
             delete oldIndexC;
 
             CreateParticleGPUObjects();
-            SetKernelInput();
+            rebind = true;
         } else {
             m_DataIndex->InitData(n);
             m_DataIndexC->InitData(n);
@@ -200,6 +201,10 @@ void KRZModel::CreateParticleBuffers(int count, bool init)
     m_NParticle = init ? 0 : count;
     m_DataPos->SetNumberOfDrawItems(m_NParticle);
     m_NParticlePadded = n;
+    // The particle kernels' work sizes follow the new count.
+    if (rebind) {
+        SetKernelInput();
+    }
     m_OpenGLCLManager->q.finish();
 }
 

@@ -208,13 +208,8 @@ bool KRZModel::ModelRunFlowSubSteps(const KRZStepTimes &times, float R, int uima
         if (m_DoParticleSolids) {
             *h = dtpart;
             tf += *h;
-            if (!firstStep && m_NParticle > 0) {
-                if (!ModelRunParticleSubSteps(*h, dtpart, firstSort)) {
-                    return false;
-                }
-                m_CLProgram_ParticlesToMaps->PlaceArgument(3, dtpart);
-                m_CLProgram_ParticlesToMaps->PlaceArgument(12, m_NParticle);
-                Run(m_CLProgram_ParticlesToMaps, m_OpenGLCLManager);
+            if (!firstStep && m_NParticle > 0 && !ModelRunParticleSolids(*h, dtpart, firstSort)) {
+                return false;
             }
         } else {
             tf += *h;
@@ -342,6 +337,17 @@ void KRZModel::ModelRunSwapFlowPairs()
         Bind(p, 50, T_QSOUT);
         Bind(p, 51, T_QSOUTN);
     }
+}
+
+bool KRZModel::ModelRunParticleSolids(float h, float dtpart, bool *firstSort)
+{
+    if (!ModelRunParticleSubSteps(h, dtpart, firstSort)) {
+        return false;
+    }
+    m_CLProgram_ParticlesToMaps->PlaceArgument(3, dtpart);
+    m_CLProgram_ParticlesToMaps->PlaceArgument(12, m_NParticle);
+    Run(m_CLProgram_ParticlesToMaps, m_OpenGLCLManager);
+    return true;
 }
 
 bool KRZModel::ModelRunParticleSubSteps(float h, float dtpart, bool *firstSort)

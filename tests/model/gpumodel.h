@@ -40,6 +40,7 @@ public:
     using KRZModel::KRZModel;
     using KRZModel::ModelRunDeleteData;
     using KRZModel::ModelRunFlowFamily;
+    using KRZModel::ModelRunParticleSolids;
     using KRZModel::ModelRunSlopeStability;
     using KRZModel::ModelRunSwapFlowPairs;
 };

@@ -38,25 +38,6 @@ protected:
         Set("T_SRockSize", 0.1f);
     }
 
-    // Sub-steps of `dt` of a family's pair (rain 0, display code `ui`); `each` after every one.
-    void Steps(const char *first, const char *second, int n, float dt, int ui = 0,
-               const std::function<void()> &each = {})
-    {
-        OpenCLProgram *p = Program(first);
-        const bool water = std::string(first) == "flow";
-        p->PlaceArgument(3, dt);
-        p->PlaceArgument(water ? 25 : 47, 1.0f);
-        p->PlaceArgument(water ? 24 : 46, ui);
-        p->PlaceArgument(water ? 36 : 53, 0.0f);
-        for (int i = 0; i < n; i++) {
-            Run(first);
-            if (each) {
-                each();
-            }
-            Run(second);
-        }
-    }
-
     void Solids(int n, float dt, const std::function<void()> &each = {}) { Steps("flowsolid", "flowsolid2", n, dt, 0, each); }
 
     // Every cell: depths (of the channel too) not negative, the required step finite and positive.
@@ -81,40 +62,7 @@ protected:
 TEST_F(ModelFlowSolid, WithoutSolidsTheFluidIsTheWaterKernels)
 {
     SetUpGrid(6, 30, 1.0, [](int r, int c) { return 0.02f * float(c) + 0.01f * float(r); }, "IS+W+CH");
-    const CellValue dam = [](int r, int c) { return c < 12 && r > 0 ? 1.0f : 0.0f; };
-    const std::vector<std::string> fields = {"T_H",    "T_VX",     "T_VY",     "T_DTREQ",  "T_QFX1",   "T_QFX2",
-                                             "T_QFY1", "T_QFY2",   "T_QFOUTN", "T_HFMaxN", "T_VFMaxN", "T_CHH",
-                                             "T_CHVX", "T_QFCHX1", "T_QFCHX2", "T_QFCHIN"};
-    // A channel along row 4 draining west (code 4) to the grid's edge.
-    Set("T_CHMASK", [](int r, int) { return r == 4 ? 4.0f : krztest::MissingCell(); });
-    Set("T_CHWIDTH", 0.4f);
-    Set("T_CHHEIGHT", 0.5f);
-    auto run = [&](const char *a, const char *b) {
-        Set("T_H", dam);
-        Set("T_CHH", [](int r, int c) { return r == 4 && c > 20 ? 0.3f : 0.0f; });
-        Set("T_CHVX", 0.0f);
-        Set("T_VX", 0.0f);
-        Set("T_VY", 0.0f);
-        Set("T_N", 0.03f);
-        Steps(a, b, 100, 0.05f);
-        std::vector<std::vector<float>> out;
-        for (const std::string &f : fields) {
-            out.push_back(Get(f));
-        }
-        return out;
-    };
-    const auto water = run("flow", "flow2");
-    const auto solids = run("flowsolid", "flowsolid2");
-    for (size_t f = 0; f < fields.size(); f++) {
-        SCOPED_TRACE(fields[f]);
-        for (size_t i = 0; i < water[f].size(); i++) {
-            const float a = water[f][i], b = solids[f][i];
-            ASSERT_NEAR(b, a, 1e-6 * std::max(1.0f, std::fabs(a))) << "cell " << i;
-        }
-    }
-    EXPECT_LT(Sum(water[0]), 59.0) << "water leaves through the open edge";
-    EXPECT_GT(std::fabs(Sum(water[1])), 0.1) << "and moves";
-    EXPECT_GT(Sum(water[13]), 0.0) << "the channel carries water";
+    ExpectTheWaterKernelsFluid("flowsolid", "flowsolid2");
 }
 
 // A uniform layer 2 m thick over an incline falling east; the speed along the slope of a cell far
@@ -399,12 +347,7 @@ TEST_F(ModelFlowSolid, TheDisplayShowsItsOwnCodesAndLeavesOthers)
         }
         return u;
     };
-    struct Code
-    {
-        int code;
-        std::function<std::vector<float>()> shown; // empty: the display is left alone
-    };
-    const std::vector<Code> codes = {
+    ExpectDisplayCodes("flowsolid", {
         {0, [this]() { return std::vector<float>(Get("T_UI").size(), 0.0f); }},
         {1, [this]() { return Get("T_HN"); }},
         {8, [this]() { return Get("T_HSN"); }},
@@ -417,21 +360,7 @@ TEST_F(ModelFlowSolid, TheDisplayShowsItsOwnCodesAndLeavesOthers)
         {19, [this]() { return Get("T_SDensityN"); }},
         {3, {}},
         {25, {}},
-    };
-    for (const Code &k : codes) {
-        SCOPED_TRACE(k.code);
-        Set("T_UI", -7.0f);
-        OpenCLProgram *p = Program("flowsolid");
-        p->PlaceArgument(3, 0.01f);
-        p->PlaceArgument(47, 1.0f);
-        p->PlaceArgument(46, k.code);
-        Run("flowsolid");
-        const std::vector<float> ui = Get("T_UI");
-        const std::vector<float> want = k.shown ? k.shown() : std::vector<float>(ui.size(), -7.0f);
-        for (size_t i = 0; i < ui.size(); i++) {
-            ASSERT_FLOAT_EQ(ui[i], want[i]) << "cell " << i;
-        }
-    }
+    });
 }
 
 } // namespace

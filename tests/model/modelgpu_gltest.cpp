@@ -117,12 +117,13 @@ void PlaceStepOnly(OpenCLProgram *p, const std::string &entry)
 // the pass-through bodies leave as it was. The flow pairs move the water and the solids, the
 // water-balance kernels the soil water and the storages, and the stability kernels write the
 // factor of safety and the seismic load; with particle solids, the particles write the grid's
-// solid fields. What they write is checked by their own tests.
+// solid fields and the particle flow the total height. What they write is checked by their own
+// tests.
 bool IsState(const std::string &name, bool particles)
 {
     static const std::set<std::string> fromParticles = {
         "T_HS",        "T_VSX",     "T_VSY",          "T_SRockSize", "T_SDensity",
-        "T_SIfa",      "T_SCohesion", "T_SCohesionFrac", "T_SFLUIDH",   "T_SFLUIDHADD"};
+        "T_SIfa",      "T_SCohesion", "T_SCohesionFrac", "T_SFLUIDH",   "T_SFLUIDHADD", "T_HALL"};
     if (particles && fromParticles.count(name) > 0) {
         return false;
     }

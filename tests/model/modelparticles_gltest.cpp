@@ -242,6 +242,83 @@ TEST_F(ModelParticles, AFailurePassKeepsWhatTheKernelsWroteAndGrowsWhenItMust)
     }
 }
 
+// A fresh slot's value of element e of a record of `components` (slot i): the position and the
+// display index i, the cohesion fraction 1, every other element 0.
+float FreshValue(const OpenGLCLDataBuffer<float> *b, const GPUModel &m, int components, int i, int e)
+{
+    if (b == m.m_DataPos || b == m.m_DataPosN || (b == m.m_DataUI && e == 0)) {
+        return static_cast<float>(i);
+    }
+    return b == m.m_DataProps && e == 3 && components == 4 ? 1.0f : 0.0f;
+}
+
+TEST_F(ModelParticles, TheCountStaysWholeOverSubStepsAndAGrowthFrom62To65)
+{
+    Catchment catchment;
+    SetUpRun(catchment, "H+SS+SF+PS");
+    // 62 particles on the fresh capacity' diagonal: the first lie on the missing top-left cell and
+    // leave, the others slide down the catchment without friction.
+    m_model->CreateParticleBuffers(62, false);
+    ASSERT_EQ(m_model->m_NParticlePadded, 64);
+    // The growth binds the kernels again, with the new count's work sizes.
+    EXPECT_EQ(m_model->m_CLProgram_Particles->m_RunDims[0], 62);
+    EXPECT_EQ(m_model->m_CLProgram_Particles2->m_RunDims[0], 62);
+    const int outside = m_model->DEM->nrRows() * m_model->DEM->nrCols();
+    const int components[] = {2, 2, 2, 4, 4, 5, 4, 2, 2, 4, 4};
+    bool firstSort = true;
+    int left = 0;
+    auto subSteps = [&](int n) {
+        for (int step = 0; step < n; ++step) {
+            ASSERT_TRUE(m_model->ModelRunParticleSolids(0.01f, 0.01f, &firstSort));
+            m_model->ModelRunFlowFamily(0.01f, 1.0f, 0.0f, 0);
+            m_model->ModelRunSwapFlowPairs();
+            const int count = m_model->m_NParticle, capacity = m_model->m_NParticlePadded;
+            for (OpenGLCLDataBuffer<int> *b : {m_model->m_DataIndex, m_model->m_DataIndexC}) {
+                b->UpdateDataFromBuffer(s_m->q);
+            }
+            std::vector<int> index = m_model->m_DataIndex->m_Data;
+            std::sort(index.begin(), index.end());
+            for (int i = 0; i < capacity; ++i) {
+                ASSERT_EQ(index[static_cast<size_t>(i)], i) << "sub-step " << step << ": no permutation";
+            }
+            const std::vector<OpenGLCLDataBuffer<float> *> buffers = FloatBuffers();
+            for (OpenGLCLDataBuffer<float> *b : buffers) {
+                b->UpdateDataFromBuffer(s_m->q);
+            }
+            int states[3] = {0, 0, 0};
+            for (int i = 0; i < count; ++i) {
+                const float state = m_model->m_DataProps->m_Data[4 * static_cast<size_t>(i) + 2];
+                ASSERT_TRUE(state == 0.0f || state == 1.0f || state == 2.0f) << "particle " << i << ": " << state;
+                states[static_cast<int>(state)] += 1;
+            }
+            ASSERT_EQ(states[0] + states[1] + states[2], count);
+            ASSERT_EQ(states[0], 0) << "sub-step " << step << ": a particle was not seen";
+            left = states[2];
+            for (int i = count; i < capacity; ++i) {
+                ASSERT_EQ(m_model->m_DataIndexC->m_Data[static_cast<size_t>(i)], outside) << "slot " << i;
+                for (size_t k = 0; k < buffers.size(); ++k) {
+                    for (int e = 0; e < components[k]; ++e) {
+                        ASSERT_EQ(buffers[k]->m_Data[static_cast<size_t>(components[k] * i + e)],
+                                  FreshValue(buffers[k], *m_model, components[k], i, e))
+                            << "sub-step " << step << ", buffer " << k << ", slot " << i << ", element " << e;
+                    }
+                }
+            }
+        }
+    };
+    subSteps(100);
+    EXPECT_GT(left, 0) << "no particle left the missing cell";
+    EXPECT_LT(left, 62);
+
+    // Three failure particles: the buffers grow to 128 capacity and every kernel is bound again.
+    SetFailure(2, 4, 12.0f);
+    m_model->CreateParticleFromFailures();
+    ASSERT_EQ(m_model->m_NParticle, 65);
+    ASSERT_EQ(m_model->m_NParticlePadded, 128);
+    subSteps(100);
+    EXPECT_GE(left, 1);
+}
+
 TEST_F(ModelParticles, DeletionFreesEveryBufferAndEveryMemberAndCanRunTwice)
 {
     for (bool grow : {false, true}) {
