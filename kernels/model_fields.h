@@ -748,6 +748,16 @@ inline water_step water_cell_step(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIEL
     return s;
 }
 
+// A phase's maxima after a sub-step: the highest depth and speed seen, from its new state H, U, V.
+inline void phase_write_maxima(FIELD_IN(H), FIELD_IN(U), FIELD_IN(V), FIELD_IN(hmax), FIELD_IN(vmax),
+                               FIELD_OUT(hmaxN), FIELD_OUT(vmaxN), int cols, int rows, int c, int r)
+{
+    const float h = FIELD_READ(H, c, r);
+    const float u = FIELD_READ(U, c, r), v = FIELD_READ(V, c, r);
+    FIELD_WRITE(hmaxN, c, r, fmax(finite_or_zero(FIELD_READ(hmax, c, r)), h));
+    FIELD_WRITE(vmaxN, c, r, fmax(finite_or_zero(FIELD_READ(vmax, c, r)), sqrt(u * u + v * v)));
+}
+
 // The required time step of a cell whose fastest wave moves at `speed`, at most `cap`.
 inline float phase_required_step(float speed, float dx, float cap)
 {

@@ -114,8 +114,5 @@ __kernel void flow2(int cols,
     FIELD_WRITE(T_F_INFILFLOWCUM, c, r, FIELD_READ(T_F_INFILACT, c, r));
     FIELD_WRITE(T_CHH, c, r, FIELD_READ(T_CHHN, c, r));
     FIELD_WRITE(T_CHVX, c, r, FIELD_READ(T_CHVXN, c, r));
-    const float h = FIELD_READ(T_HN, c, r);
-    const float u = FIELD_READ(T_VXN, c, r), v = FIELD_READ(T_VYN, c, r);
-    FIELD_WRITE(T_HFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_HFMax, c, r)), h));
-    FIELD_WRITE(T_VFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_VFMax, c, r)), sqrt(u * u + v * v)));
+    phase_write_maxima(T_HN, T_VXN, T_VYN, T_HFMax, T_VFMax, T_HFMaxN, T_VFMaxN, cols, rows, c, r);
 }

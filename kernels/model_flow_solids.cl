@@ -241,11 +241,6 @@ __kernel void flowsolid2(int cols,
     FIELD_WRITE(T_CHSIfa, c, r, FIELD_READ(T_CHSIfaN, c, r));
     FIELD_WRITE(T_CHSRockSize, c, r, FIELD_READ(T_CHSRockSizeN, c, r));
     FIELD_WRITE(T_CHSDensity, c, r, FIELD_READ(T_CHSDensityN, c, r));
-    const float h = FIELD_READ(T_HN, c, r), hs = FIELD_READ(T_HSN, c, r);
-    const float u = FIELD_READ(T_VXN, c, r), v = FIELD_READ(T_VYN, c, r);
-    const float us = FIELD_READ(T_VSXN, c, r), vs = FIELD_READ(T_VSYN, c, r);
-    FIELD_WRITE(T_HFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_HFMax, c, r)), h));
-    FIELD_WRITE(T_VFMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_VFMax, c, r)), sqrt(u * u + v * v)));
-    FIELD_WRITE(T_HSMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_HSMax, c, r)), hs));
-    FIELD_WRITE(T_VSMaxN, c, r, fmax(finite_or_zero(FIELD_READ(T_VSMax, c, r)), sqrt(us * us + vs * vs)));
+    phase_write_maxima(T_HN, T_VXN, T_VYN, T_HFMax, T_VFMax, T_HFMaxN, T_VFMaxN, cols, rows, c, r);
+    phase_write_maxima(T_HSN, T_VSXN, T_VSYN, T_HSMax, T_VSMax, T_HSMaxN, T_VSMaxN, cols, rows, c, r);
 }

@@ -155,6 +155,30 @@ protected:
         EXPECT_GT(Sum(water[13]), 0.0) << "the channel carries water";
     }
 
+    // The state of the display tests: both phases moving, the solid properties set.
+    void SetMovingMixture()
+    {
+        Set("T_HS", 0.4f);
+        Set("T_H", 0.2f);
+        Set("T_VSX", 0.5f);
+        Set("T_VSY", -0.2f);
+        Set("T_VX", 0.3f);
+        Set("T_SIfa", 0.6f);
+        Set("T_SRockSize", 0.3f);
+        Set("T_SDensity", 2200.0f);
+    }
+
+    // The speed of each cell from two velocity fields.
+    std::vector<float> Speed(const char *x, const char *y)
+    {
+        std::vector<float> u = Get(x);
+        const std::vector<float> v = Get(y);
+        for (size_t i = 0; i < u.size(); i++) {
+            u[i] = std::sqrt(u[i] * u[i] + v[i] * v[i]);
+        }
+        return u;
+    }
+
     // A display code and what the kernel shows for it; empty: the display is left alone.
     struct DisplayCode
     {

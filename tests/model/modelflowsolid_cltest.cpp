@@ -329,32 +329,17 @@ TEST_F(ModelFlowSolid, BadInputSpreadsNoNaNAndNoNegativeDepth)
 TEST_F(ModelFlowSolid, TheDisplayShowsItsOwnCodesAndLeavesOthers)
 {
     SetUpGrid(4, 4, 1.0, [](int, int) { return 1.0f; });
-    Set("T_HS", 0.4f);
-    Set("T_H", 0.2f);
-    Set("T_VSX", 0.5f);
-    Set("T_VSY", -0.2f);
-    Set("T_VX", 0.3f);
-    Set("T_SIfa", 0.6f);
-    Set("T_SRockSize", 0.3f);
-    Set("T_SDensity", 2200.0f);
+    SetMovingMixture();
     Set("T_CHHS", 0.25f);
     Set("T_CHVS", -0.75f);
-    auto speed = [this](const char *x, const char *y) {
-        std::vector<float> u = Get(x);
-        const std::vector<float> v = Get(y);
-        for (size_t i = 0; i < u.size(); i++) {
-            u[i] = std::sqrt(u[i] * u[i] + v[i] * v[i]);
-        }
-        return u;
-    };
     ExpectDisplayCodes("flowsolid", {
         {0, [this]() { return std::vector<float>(Get("T_UI").size(), 0.0f); }},
         {1, [this]() { return Get("T_HN"); }},
         {8, [this]() { return Get("T_HSN"); }},
-        {10, [&]() { return speed("T_VSXN", "T_VSYN"); }},
+        {10, [this]() { return Speed("T_VSXN", "T_VSYN"); }},
         {12, [this]() { return Get("T_CHHSN"); }},
         {13, [this]() { return std::vector<float>(Get("T_UI").size(), 0.75f); }},
-        {14, [&]() { return speed("T_VXN", "T_VYN"); }},
+        {14, [this]() { return Speed("T_VXN", "T_VYN"); }},
         {17, [this]() { return Get("T_SIfaN"); }},
         {18, [this]() { return Get("T_SRockSizeN"); }},
         {19, [this]() { return Get("T_SDensityN"); }},

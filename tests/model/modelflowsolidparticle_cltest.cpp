@@ -173,30 +173,15 @@ TEST_F(ModelFlowSolidParticle, TheGridSolidsStayAndReceiveOnlyTheCouplingWithThe
 TEST_F(ModelFlowSolidParticle, TheDisplayShowsItsOwnCodesAndLeavesOthers)
 {
     SetUpGrid(4, 4, 1.0, [](int, int) { return 1.0f; });
-    Set("T_HS", 0.4f);
-    Set("T_H", 0.2f);
-    Set("T_VSX", 0.5f);
-    Set("T_VSY", -0.2f);
-    Set("T_VX", 0.3f);
-    Set("T_SIfa", 0.6f);
-    Set("T_SRockSize", 0.3f);
-    Set("T_SDensity", 2200.0f);
+    SetMovingMixture();
     Set("T_SCohesionFrac", [](int r, int c) { return 0.1f * float(r + c); });
-    auto speed = [this](const char *x, const char *y) {
-        std::vector<float> u = Get(x);
-        const std::vector<float> v = Get(y);
-        for (size_t i = 0; i < u.size(); i++) {
-            u[i] = std::sqrt(u[i] * u[i] + v[i] * v[i]);
-        }
-        return u;
-    };
     auto filled = [this](float v) { return std::vector<float>(Get("T_UI").size(), v); };
     ExpectDisplayCodes("flowsolidparticle", {
         {0, [&]() { return filled(0.0f); }},
         {1, [this]() { return Get("T_HN"); }},
         {8, [&]() { return filled(0.4f); }},
-        {10, [&]() { return speed("T_VSXN", "T_VSYN"); }},
-        {14, [&]() { return speed("T_VXN", "T_VYN"); }},
+        {10, [this]() { return Speed("T_VSXN", "T_VSYN"); }},
+        {14, [this]() { return Speed("T_VXN", "T_VYN"); }},
         {17, [&]() { return filled(0.6f); }},
         {18, [&]() { return filled(0.3f); }},
         {19, [&]() { return filled(2200.0f); }},
