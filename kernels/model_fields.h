@@ -10,6 +10,7 @@
 //   FIELD_IN(name)              a field argument the kernel only reads
 //   FIELD_OUT(name)             a field argument the kernel only writes
 //   FIELD_READ(f, c, r)         the value at column c, row r, clamped into the grid
+//   FIELD_READ_IN(f, c, r)      the same where c, r lie in the grid (no clamping on buffers)
 //   FIELD_WRITE(f, c, r, v)     stores v at column c, row r (which must lie in the grid)
 //
 // An image is read with integer coordinates x = column, y = row (row 0 is the map's first
@@ -23,6 +24,7 @@
 #define FIELD_IN(name) __global const float *name
 #define FIELD_OUT(name) __global float *name
 #define FIELD_READ(f, c, r) ((f)[clamp((r), 0, rows - 1) * cols + clamp((c), 0, cols - 1)])
+#define FIELD_READ_IN(f, c, r) ((f)[(r) * cols + (c)])
 #define FIELD_WRITE(f, c, r, v) ((f)[(r) * cols + (c)] = (v))
 
 #else
@@ -32,6 +34,7 @@ __constant sampler_t field_sampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_C
 #define FIELD_IN(name) __read_only image2d_t name
 #define FIELD_OUT(name) __write_only image2d_t name
 #define FIELD_READ(f, c, r) (read_imagef((f), field_sampler, (int2)((c), (r))).x)
+#define FIELD_READ_IN(f, c, r) FIELD_READ(f, c, r)
 #define FIELD_WRITE(f, c, r, v) write_imagef((f), (int2)((c), (r)), (float4)((v), 0.0f, 0.0f, 0.0f))
 
 #endif
@@ -121,7 +124,7 @@ inline bool water_valid(FIELD_IN(dem), int cols, int rows, int c, int r)
     if (c < 0 || r < 0 || c >= cols || r >= rows) {
         return false;
     }
-    const float z = FIELD_READ(dem, c, r);
+    const float z = FIELD_READ_IN(dem, c, r);
     return z != DEM_OUTSIDE && isfinite(z);
 }
 
@@ -130,14 +133,15 @@ typedef struct
     float h, u, v, z;
 } water_cell;
 
+// The state of cell (c, r), which must lie in the grid.
 inline water_cell water_load(FIELD_IN(dem), FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c, int r)
 {
     water_cell w;
-    w.z = FIELD_READ(dem, c, r);
-    w.h = fmax(0.0f, finite_or_zero(FIELD_READ(H, c, r)));
+    w.z = FIELD_READ_IN(dem, c, r);
+    w.h = fmax(0.0f, finite_or_zero(FIELD_READ_IN(H, c, r)));
     const bool moving = w.h > WATER_DRY_DEPTH;
-    w.u = moving ? finite_or_zero(FIELD_READ(VX, c, r)) : 0.0f;
-    w.v = moving ? finite_or_zero(FIELD_READ(VY, c, r)) : 0.0f;
+    w.u = moving ? finite_or_zero(FIELD_READ_IN(VX, c, r)) : 0.0f;
+    w.v = moving ? finite_or_zero(FIELD_READ_IN(VY, c, r)) : 0.0f;
     return w;
 }
 
@@ -151,7 +155,10 @@ typedef struct
 
 // Left and right states given as depth, normal and tangential velocity and bed. Only the bed
 // difference enters, so a bed at 1000 m resolves depths as finely as one at 0 m.
-inline water_face water_flux(float hL, float unL, float utL, float zL, float hR, float unR, float utR, float zR)
+// Inlined by force: the CPU device's compiler leaves it a call otherwise, at a cost of a sixth of
+// the flow kernel's time.
+__attribute__((always_inline)) inline water_face water_flux(float hL, float unL, float utL, float zL, float hR,
+                                                            float unR, float utR, float zR)
 {
     water_face f;
     const float dz = zR - zL;
@@ -274,29 +281,34 @@ inline float water_donor_share(water_faces fs, float h, float dx, float dt)
 // At least the outgoing mass fluxes of cell (c, r) in state w, from its neighbours' depths and
 // normal velocities alone, with face `known` given as what leaves through it (`knownOut`). The
 // flux out of a donor through a face is at most its reconstructed depth, never above its own,
-// times the face's fastest wave, at most max(|u| + 2c, |u_other| + c_other). The margins exceed
-// the rounding of the flux, which grows with both depths. Far cheaper than the faces themselves,
-// it shows most donors unlimited in short sub-steps.
+// times the face's fastest wave, at most max(|u| + 2c, |u_other| + c_other); the largest depth and
+// speed of the other neighbours stand for each (a ghost face holds the cell's own state, which its
+// first term covers). The margins exceed the rounding of the flux, which grows with both depths.
+// Far cheaper than the faces themselves, it shows most donors unlimited in short sub-steps.
 inline float water_outflow_bound(FIELD_IN(H), FIELD_IN(VX), FIELD_IN(VY), int cols, int rows, int c, int r,
                                  water_cell w, int known, float knownOut)
 {
     const int dc[4] = {-1, 1, 0, 0};
     const int dr[4] = {0, 0, -1, 1};
-    const float twice = 2.0f * sqrt(WATER_G * w.h);
-    float out = knownOut;
+    float hm = 0.0f, um = 0.0f;
     for (int k = 0; k < 4; k++) {
         if (k == known) {
             continue;
         }
-        // A ghost face holds the cell's own state: its term covers it whatever lies beyond.
         const int nc = c + dc[k], nr = r + dr[k];
-        const bool x = k < 2;
-        const float h = fmax(0.0f, finite_or_zero(FIELD_READ(H, nc, nr)));
-        const float u = fabs(finite_or_zero(x ? FIELD_READ(VX, nc, nr) : FIELD_READ(VY, nc, nr)));
-        const float speed = fmax(fabs(x ? w.u : w.v) + twice, u + sqrt(WATER_G * h));
-        out += speed * (w.h + 1e-5f * (w.h + h));
+        // fmax passes over non-numbers, which the faces read as 0.
+        hm = fmax(hm, FIELD_READ(H, nc, nr));
+        um = fmax(um, fabs(k < 2 ? FIELD_READ(VX, nc, nr) : FIELD_READ(VY, nc, nr)));
     }
-    return out * (1.0f + 1e-5f);
+    const float other = um + sqrt(WATER_G * hm);
+    const float twice = 2.0f * sqrt(WATER_G * w.h);
+    float speeds = 0.0f;
+    for (int k = 0; k < 4; k++) {
+        if (k != known) {
+            speeds += fmax(fabs(k < 2 ? w.u : w.v) + twice, other);
+        }
+    }
+    return (knownOut + speeds * (w.h + 1e-5f * (w.h + hm))) * (1.0f + 1e-5f);
 }
 
 // The one-dimensional channel: where T_CHMASK holds a drain direction (keypad codes 1-9 with north
@@ -652,9 +664,10 @@ typedef struct
 
 // The fluxes of a phase through the four faces of a cell, scaled by the donor's share, and what
 // they change: the new depth h0 - k * net outflow and the new momenta. `g` holds each face's
-// gravity, with which the cell's own reconstructed pressure is taken off (see `flow`).
-inline void phase_apply_fluxes(water_faces own, const float *ownG, const float *share, float h0, float qx0,
-                               float qy0, float k, water_step *s)
+// gravity, with which the cell's own reconstructed pressure is taken off (see `flow`). Inlined by
+// force: as a call, the copy of the faces onto the stack stalls the CPU device.
+__attribute__((always_inline)) inline void phase_apply_fluxes(water_faces own, const float *ownG, const float *share,
+                                                              float h0, float qx0, float qy0, float k, water_step *s)
 {
     float dm[4], ft[4];
     s->speed = 0.0f;
