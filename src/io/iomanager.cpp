@@ -189,7 +189,7 @@ ShapeFile *AS_LoadVectorFromFile(const QString &s)
     return LoadVector(ASPath(s));
 }
 
-void AS_SaveVectorToFileAbsolute(ShapeFile *sh, const QString &s)
+QString VectorDriverFor(const QString &s)
 {
     // "ESRI ShapeFile" names the same driver: GDAL ignores the case.
     QString driver = QStringLiteral("ESRI Shapefile");
@@ -201,7 +201,12 @@ void AS_SaveVectorToFileAbsolute(ShapeFile *sh, const QString &s)
             driver = QStringLiteral("LIBKML");
         }
     }
-    SaveVector(sh, s, driver);
+    return driver;
+}
+
+void AS_SaveVectorToFileAbsolute(ShapeFile *sh, const QString &s)
+{
+    SaveVector(sh, s, VectorDriverFor(s));
 }
 
 void AS_SaveVectorToFile(ShapeFile *sh, const QString &s)

@@ -63,7 +63,9 @@ MatrixTable *AS_SaveThisTableToFile(const QString &s);
 ShapeFile *AS_LoadVectorFromFileAbsPath(const QString &s);
 ShapeFile *AS_LoadVectorFromFile(const QString &s);
 void AS_SaveVectorToFile(ShapeFile *sh, const QString &s);
-// The OGR driver follows the extension: ".kml" LIBKML, anything else ESRI Shapefile.
+// The OGR driver for a vector file: ".kml" LIBKML, anything else ESRI Shapefile.
+QString VectorDriverFor(const QString &s);
+// Writes with the driver that the extension chooses (VectorDriverFor).
 void AS_SaveVectorToFileAbsolute(ShapeFile *sh, const QString &s);
 ShapeFile *AS_SaveThisVectorToFile(const QString &s);
 

@@ -82,6 +82,8 @@ public:
     static GeoCoordTransformer *GetCoordTransformerGeneric();
 
     bool IsGeneric() const { return m_IsGeneric; }
+    // True when Transform gives every point back as it is.
+    bool PassesThrough() const { return m_Transform == nullptr || !m_IsValid || m_IsGeneric; }
 
     // Points that OGR cannot transform come back as OGR leaves them (infinite).
     KRZVector2 Transform(KRZVector2 p);
@@ -90,7 +92,4 @@ public:
     void Transform(int n, float *x, float *y);
     // The box spanned by the transformed minimum and maximum corners.
     BoundingBox Transform(BoundingBox b);
-
-private:
-    bool PassesThrough() const { return m_Transform == nullptr || !m_IsValid || m_IsGeneric; }
 };

@@ -1,6 +1,7 @@
 #include "interface/layer/editors/uirasterlayereditor.h"
 
 #include "interface/glplot/worldgltransforms.h"
+#include "interface/layer/editors/editorpreview.h"
 #include "interface/layer/geo/rasterdrawing.h"
 #include "interface/layer/geo/uirasterlayer.h"
 #include "interface/layer/geo/uistreamrasterlayer.h"
@@ -65,10 +66,6 @@ RasterAlterFunc BrushOf(const QString &type, float *value)
     return PaintToRasterCell;
 }
 
-// The view's pixel position of a point in the view's CRS.
-float PixelX(const GeoWindowState &s, float x) { return (x - s.tlx) * s.scr_width / s.width; }
-float PixelY(const GeoWindowState &s, float y) { return (y - s.tly) * s.scr_height / s.height; }
-
 } // namespace
 
 UIRasterLayerEditor::UIRasterLayerEditor(UILayer *layer) : UILayerEditor(layer)
@@ -108,7 +105,7 @@ UIRasterLayerEditor::UIRasterLayerEditor(UILayer *layer) : UILayerEditor(layer)
 UIRasterLayerEditor::~UIRasterLayerEditor()
 {
     delete m_OriginalMap;
-    ClearPolygon();
+    Preview().Clear();
 }
 
 void UIRasterLayerEditor::SetAttributes(MatrixTable *)
@@ -174,7 +171,7 @@ void UIRasterLayerEditor::OnGeoMousePressed(int button, int action, GeoWindowSta
         m_Dragging = false;
         if (pointShape) {
             m_PolygonPoints.append(KRZVector2(pos.x, pos.z));
-            RebuildPolygonArrays();
+            Preview().Rebuild();
         }
     } else if (button == 1 && action == 0) {
         if (shape == "Rectangle(drag)") {
@@ -182,63 +179,14 @@ void UIRasterLayerEditor::OnGeoMousePressed(int button, int action, GeoWindowSta
         }
         if (pointShape && !m_PolygonPoints.isEmpty()) {
             m_PolygonPoints.removeLast();
-            RebuildPolygonArrays();
+            Preview().Rebuild();
         }
     }
 }
 
-void UIRasterLayerEditor::RebuildPolygonArrays()
+PointPreview UIRasterLayerEditor::Preview()
 {
-    Polygonpx.clear();
-    Polygonpy.clear();
-    if (m_PolygonPoints.size() >= 2) {
-        for (const KRZVector2 &p : m_PolygonPoints) {
-            Polygonpx.push_back(p.x);
-            Polygonpy.push_back(p.y);
-        }
-    }
-    m_PolygonFillX.clear();
-    m_PolygonFillY.clear();
-    if (m_PolygonPoints.size() <= 2) {
-        return;
-    }
-    KRZPolygon polygon;
-    auto *ring = new Ring();
-    for (const KRZVector2 &p : m_PolygonPoints) {
-        ring->AddVertex(p.x, p.y);
-    }
-    polygon.SetExtRing(ring);
-    KRZMultiPolygon *fill = polygon.Triangulate();
-    polygon.Destroy();
-    if (m_PolygonFill != nullptr) {
-        m_PolygonFill->Destroy();
-        delete m_PolygonFill;
-    }
-    m_PolygonFill = fill;
-    for (int i = 0; i < fill->GetPolygonCount(); ++i) {
-        const Ring *t = fill->GetPolygon(i)->GetExtRing();
-        if (t == nullptr || t->GetVertexCount() < 3) {
-            continue;
-        }
-        for (int j = 0; j < 3; ++j) {
-            m_PolygonFillX.push_back(float(t->GetVertex(j).x));
-            m_PolygonFillY.push_back(float(t->GetVertex(j).y));
-        }
-    }
-}
-
-void UIRasterLayerEditor::ClearPolygon()
-{
-    m_PolygonPoints.clear();
-    Polygonpx.clear();
-    Polygonpy.clear();
-    m_PolygonFillX.clear();
-    m_PolygonFillY.clear();
-    if (m_PolygonFill != nullptr) {
-        m_PolygonFill->Destroy();
-        delete m_PolygonFill;
-        m_PolygonFill = nullptr;
-    }
+    return {m_PolygonPoints, Polygonpx, Polygonpy, m_PolygonFill, m_PolygonFillX, m_PolygonFillY};
 }
 
 void UIRasterLayerEditor::ClearOneShotFlags()
@@ -333,7 +281,7 @@ void UIRasterLayerEditor::OnDraw(OpenGLCLManager *m, GeoWindowState s)
                 Apply(lines ? RasterizeLines(m_Map, x.data(), y.data(), int(x.size()), sx, feather)
                             : RasterizeTriangles(m_Map, x.data(), y.data(), int(x.size())),
                       brush, value);
-                ClearPolygon();
+                Preview().Clear();
             }
         } else if (m_HasDoneCtrlZ) {
             UndoLast();
@@ -354,34 +302,19 @@ void UIRasterLayerEditor::OnDrawGeo(OpenGLCLManager *m, GeoWindowState s, WorldG
         return;
     }
     const KRZVector4 white(1.0f, 1.0f, 1.0f, 0.75f);
-    const float mx = s.MouseGeoPosX, my = s.MouseGeoPosZ;
+    OpenGLShapePainter *painter = m->m_ShapePainter;
     if (shape == "Rectangle(drag)" && m_HasSquare) {
-        const float x0 = PixelX(s, std::min(m_DragOrigin.x, mx)), x1 = PixelX(s, std::max(m_DragOrigin.x, mx));
-        const float y0 = PixelY(s, std::min(m_DragOrigin.z, my)), y1 = PixelY(s, std::max(m_DragOrigin.z, my));
-        m->m_ShapePainter->DrawSquare(std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0),
-                                      white);
+        DrawPreviewRectangle(painter, s, KRZVector2(m_DragOrigin.x, m_DragOrigin.z),
+                             KRZVector2(s.MouseGeoPosX, s.MouseGeoPosZ), white);
         return;
     }
     if ((shape == "Lines" || shape == "Polygon") && !Polygonpx.empty()) {
-        std::vector<float> x, y;
-        for (size_t i = 0; i < Polygonpx.size(); ++i) {
-            x.push_back(PixelX(s, Polygonpx[i]));
-            y.push_back(PixelY(s, Polygonpy[i]));
-        }
-        x.push_back(PixelX(s, mx));
-        y.push_back(PixelY(s, my));
         const bool lines = shape == "Lines";
         const float width = lines ? std::max(1.0f, 5.0f * s.ui_scale2d3d) : 1.0f;
-        m->m_ShapePainter->DrawLines(x.data(), y.data(), width, int(x.size()),
-                                     lines ? white : KRZVector4(0.0f, 0.0f, 0.0f, 0.5f));
+        DrawPreviewLine(painter, s, Polygonpx, Polygonpy, width, lines ? white : KRZVector4(0.0f, 0.0f, 0.0f, 0.5f));
     }
     if (shape == "Polygon" && !m_PolygonFillX.empty()) {
-        std::vector<float> x, y;
-        for (size_t i = 0; i < m_PolygonFillX.size(); ++i) {
-            x.push_back(PixelX(s, m_PolygonFillX[i]));
-            y.push_back(PixelY(s, m_PolygonFillY[i]));
-        }
-        m->m_ShapePainter->DrawPolygon(x.data(), y.data(), int(x.size()), white);
+        DrawPreviewTriangles(painter, s, m_PolygonFillX, m_PolygonFillY, white);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interface/layer/editors/editorpreview.h"
 #include "interface/layer/uilayereditor.h"
 #include "math/raster/rasterpaint.h"
 
@@ -80,8 +81,7 @@ private:
     // The band once more through the brush program: the footprint under the
     // mouse, lighter where the brush weighs more.
     void DrawBrushPreview(OpenGLCLManager *m, const GeoWindowState &s, WorldGLTransformManager *tm, bool ellipse);
-    void RebuildPolygonArrays();
-    void ClearPolygon();
+    PointPreview Preview();
     void ClearOneShotFlags();
     void Apply(const RasterCoordinateList &footprint, const RasterAlterFunc &brush, float value);
     void UndoLast();

@@ -1,5 +1,6 @@
 #include "interface/layer/geo/uivectorlayer.h"
 
+#include "interface/layer/editors/uivectorlayereditor.h"
 #include "interface/layer/geo/geodrawuniforms.h"
 #include "interface/layer/geo/rasterdrawing.h"
 #include "io/gdal/iogdalshape.h"
@@ -418,11 +419,7 @@ void UIVectorLayer::DrawFeature(Feature *f, GeoWindowState state, OpenGLCLManage
     }
 }
 
-UILayerEditor *UIVectorLayer::GetEditor()
-{
-    // The shape and feature editor comes with the layer editors.
-    return nullptr;
-}
+UILayerEditor *UIVectorLayer::GetEditor() { return new UIVectorLayerEditor(this); }
 
 LayerProbeResult UIVectorLayer::Probe(KRZVector2 Pos, GeoProjection, double tolerence)
 {
