@@ -362,11 +362,13 @@ void UIVectorLayerEditor::OnDraw(OpenGLCLManager *m, GeoWindowState s)
             StartDrag(tool, s, pt, tol, hovered, closestFeature, closestShape);
         }
         if (m_HasDragChange && (m_Dragging || m_StoppedDragging)) {
+            // The copy in the file, also when a right click has deselected it.
+            KRZShape *moving = m_DragChange.shape_new;
             const KRZVector2 d = pt - ToLayer(m_DragPrevious.x, m_DragPrevious.z);
             if (tool == "Edit Shape") {
-                m_SelectedShape->MoveVertex(*x1t, *y1t, d);
+                moving->MoveVertex(*x1t, *y1t, d);
             } else {
-                m_SelectedShape->Move(d);
+                moving->Move(d);
             }
         }
         // Ctrl+Z during a drag would undo under the moving shape; it waits

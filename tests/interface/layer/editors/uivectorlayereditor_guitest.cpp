@@ -168,6 +168,12 @@ std::vector<double> Coordinates(const KRZShape *s)
     return {p->GetX(), p->GetY()};
 }
 
+// The ring of RectanglePolygon.
+std::vector<double> SquareRing(double x0, double y0, double x1, double y1)
+{
+    return {x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
+}
+
 void FreeFile(ShapeFile *f)
 {
     if (f != nullptr) {
@@ -545,7 +551,7 @@ TEST_F(VectorEditor, EditShapeMovesOneVertexAndUndoRestoresItExactly)
     moved[4] += 4.5;
     moved[5] += 2.25;
     EXPECT_EQ(Coordinates(ShapeOf(0)), moved);
-    EXPECT_EQ(Coordinates(ShapeOf(1)), Coordinates(RectanglePolygon(60, 60, 80, 80)));
+    EXPECT_EQ(Coordinates(ShapeOf(1)), SquareRing(60, 60, 80, 80));
     EXPECT_EQ(editor->GetSelectedShape(), ShapeOf(0));
     EXPECT_EQ(editor->m_Edits.size(), 1);
     EXPECT_TRUE(editor->IsChanged());
@@ -595,7 +601,7 @@ TEST_F(VectorEditor, MoveShapeMovesTheShapeAndUndoRestoresIt)
         moved[i] += i % 2 == 0 ? 10.0 : 4.0;
     }
     EXPECT_EQ(Coordinates(ShapeOf(0)), moved);
-    EXPECT_EQ(Coordinates(ShapeOf(1)), Coordinates(RectanglePolygon(60, 60, 80, 80)));
+    EXPECT_EQ(Coordinates(ShapeOf(1)), SquareRing(60, 60, 80, 80));
     ASSERT_EQ(editor->m_Edits.size(), 2);
 
     Keys(kZ, kCtrl);
@@ -628,7 +634,7 @@ TEST_F(VectorEditor, ChangingTheToolDuringADragEndsItAndKeepsThePoints)
     Frame(At(30, 20));
     EXPECT_EQ(Coordinates(ShapeOf(0))[0], 15.0);
     Keys(kZ, kCtrl);
-    EXPECT_EQ(Coordinates(ShapeOf(0)), Coordinates(RectanglePolygon(10, 10, 30, 30)));
+    EXPECT_EQ(Coordinates(ShapeOf(0)), SquareRing(10, 10, 30, 30));
 }
 
 TEST_F(VectorEditor, SavedFilesReadBackWithTheEdits)
@@ -811,6 +817,30 @@ TEST_F(VectorEditor, AViewInDegreesPicksTheFeatureUnderTheMouseInMetres)
         EXPECT_EQ(editor->GetSelectedFeature(), l->GetFeature(1));
     }));
     projection = GeoProjection::GetGeneric();
+}
+
+TEST_F(VectorEditor, ALayerWithoutShapesGivesAnEditorThatDoesNotExist)
+{
+    UIVectorLayer empty;
+    std::unique_ptr<UILayerEditor> e(empty.GetEditor());
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->Exists());
+    EXPECT_FALSE(empty.m_DrawPoints);
+    EXPECT_EQ(e->GetAttributes(), nullptr);
+    EXPECT_FALSE(e->OnSave());
+}
+
+TEST_F(VectorEditor, ARightClickDuringADragLeavesTheMoveUndoable)
+{
+    Open(TwoSquares());
+    Tool("Move Shape");
+    Press(20, 20);
+    Frame(At(22, 20), {Mouse(1, 1), Mouse(1, 0)});
+    EXPECT_EQ(editor->GetSelectedShape(), nullptr);
+    Release(25, 20);
+    EXPECT_EQ(Coordinates(ShapeOf(0))[0], 15.0);
+    Keys(kZ, kCtrl);
+    EXPECT_EQ(Coordinates(ShapeOf(0)), SquareRing(10, 10, 30, 30));
 }
 
 // Its own manager: the close ends it.
