@@ -5,10 +5,12 @@
 
 #include "support/messagelog.h"
 #include "support/testpaths.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,18 @@ inline OpenGLCLManager *StartManager()
     }
     delete m;
     return nullptr;
+}
+
+// True once a table-dialog request waits for its answer (its requester blocks
+// in DoTableDialog); false when none came within ms.
+inline bool DialogRequested(OpenGLCLManager *m, int ms)
+{
+    return WaitUntil(
+        [m]() {
+            QMutexLocker lock(&m->m_DialogMutex);
+            return m->m_DoDialog;
+        },
+        ms, 5);
 }
 
 // A test suite over one started manager: its context is made current before

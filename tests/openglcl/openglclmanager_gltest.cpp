@@ -891,16 +891,7 @@ TEST_F(ManagerGL, TheShellRefusesAPendingRequestBeforeItJoins)
     m->SetCallBackFrame(&Requester::Run, &requester);
 
     render = std::thread([this]() { m->GLCLLoop(); });
-    QElapsedTimer clock;
-    clock.start();
-    bool pending = false;
-    while (!pending && clock.elapsed() < 20000) {
-        QThread::msleep(5);
-        m->m_DialogMutex.lock();
-        pending = m->m_DoDialog;
-        m->m_DialogMutex.unlock();
-    }
-    EXPECT_TRUE(pending);
+    EXPECT_TRUE(krztest::DialogRequested(m.get(), 20000));
     m->SetWindowShouldClose();
     m->RefuseDialogs();
     render.join();

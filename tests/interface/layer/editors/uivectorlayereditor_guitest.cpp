@@ -865,16 +865,7 @@ TEST(VectorEditorClose, ADialogPendingAtCloseIsAnsweredAndTheRenderThreadJoins)
             editor->OnGeoMousePressed(0, 0, s, KRZVector3(45, 0, 45));
             editor->OnDraw(m, s);
         });
-        QElapsedTimer clock;
-        clock.start();
-        bool pending = false;
-        while (!pending && clock.elapsed() < 20000) {
-            QThread::msleep(5);
-            m->m_DialogMutex.lock();
-            pending = m->m_DoDialog;
-            m->m_DialogMutex.unlock();
-        }
-        EXPECT_TRUE(pending);
+        EXPECT_TRUE(DialogRequested(m, 20000));
         m->SetWindowShouldClose();
         EXPECT_TRUE(render.Wait(done, 20000));
         render.Post([&]() {
