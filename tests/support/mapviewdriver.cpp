@@ -5,7 +5,8 @@
 // and receives the outputs; KRZ_DRIVER_SHOTS the screenshots. KRZ_DRIVER_MODE
 // "build" adds the files, captures, saves a scene and closes; "reload" loads
 // the scene, uses the view-layer functions from the console, paints the
-// raster in the layer editor with X input into the GLFW window, and closes.
+// raster and edits the polygon in the layer editor with X input into the
+// GLFW window, saves the polygon and closes.
 // What it sees goes to standard output as "DRIVER ..." lines.
 
 #include <atomic>
@@ -36,6 +37,7 @@
 #include "interface/console/consoletool.h"
 #include "interface/glplot/worldwindow.h"
 #include "interface/layer/editors/uirasterlayereditor.h"
+#include "interface/layer/editors/uivectorlayereditor.h"
 #include "interface/mapview/editorwidget.h"
 #include "interface/mapview/layerwidget.h"
 #include "interface/mapview/listwidgete.h"
@@ -44,7 +46,10 @@
 #include "interface/widgets/labeledwidget.h"
 #include "interface/widgets/switchbutton.h"
 #include "kelvaroz.h"
+#include "spatial/geo/shapes/shapefile.h"
+#include "spatial/geometry/polygon.h"
 #include "support/modaldialog.h"
+#include "support/tabledialog.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -150,6 +155,7 @@ struct Driver
     int waitUntilFrame = 0;
     std::unique_ptr<XInput> input;
     QPoint mainAt;
+    std::shared_ptr<bool> dialogSeen;
 
     QAction *Action(const QString &text, const QString &tipStart = QString())
     {
@@ -319,7 +325,7 @@ struct Driver
         Out("no row " + name);
         return nullptr;
     }
-    // The editor panel's input of the parameter name.
+    // The editor panel's input of the parameter name: the labelled row's first W.
     template <typename W>
     W *Input(const QString &name)
     {
@@ -335,10 +341,19 @@ struct Driver
     Step ChooseOption(const QString &parameter, const QString &option)
     {
         return [this, parameter, option]() {
-            for (QRadioButton *radio : Input<QWidget>(parameter)->findChildren<QRadioButton *>()) {
-                if (radio->text() == option) {
-                    radio->click();
+            QRadioButton *chosen = nullptr;
+            for (QLabeledWidget *labelled : tool->Edits()->Panel()->findChildren<QLabeledWidget *>()) {
+                auto *label = labelled->findChild<QLabel *>();
+                for (QRadioButton *radio : labelled->findChildren<QRadioButton *>()) {
+                    if (label != nullptr && label->text() == parameter && radio->text() == option) {
+                        chosen = radio;
+                    }
                 }
+            }
+            if (chosen == nullptr) {
+                Out("no option " + parameter + " " + option);
+            } else {
+                chosen->click();
             }
             return true;
         };
@@ -410,15 +425,11 @@ struct Driver
         };
         steps << [this]() {
             Row("raster.tif")->cEditAct->trigger();
-            input = std::make_unique<XInput>(glfwGetX11Window(manager->window));
             return true;
         };
         steps << EditorTab() << ChooseOption("Type", "Paint");
         steps << [this]() {
             Input<QDoubleSpinBox>("Value")->setValue(100.0);
-            // The GLFW window gets the pointer only where the main window does not cover it.
-            mainAt = window->pos();
-            window->move(0, 820);
             return true;
         };
         steps << [this, x, y]() {
@@ -458,10 +469,149 @@ struct Driver
             return true;
         };
         steps << StopEditing(QMessageBox::Close) << Frames(5) << EditorTab();
-        steps << [this]() {
-            window->move(mainAt);
+    }
+
+    // The geometry of the polygon row's first feature under edit, as "count x0 y0 x1 y1 ..." of the
+    // vertices of its outer ring, after the number of features.
+    QString Polygon()
+    {
+        return BetweenFrames([this]() {
+            auto *editor = dynamic_cast<UIVectorLayerEditor *>(tool->Edits()->Editor());
+            if (editor == nullptr || editor->m_Shapes == nullptr || editor->m_Shapes->GetLayerCount() == 0) {
+                return QString("none");
+            }
+            const ShapeLayer *layer = editor->m_Shapes->GetLayer(0);
+            QString text = QString::number(layer->GetFeatureCount());
+            const KRZShape *shape = layer->GetFeature(0)->GetShape(0);
+            if (shape->GetType() == SHAPE_POLYGON) {
+                const Ring *ring = static_cast<const KRZPolygon *>(shape)->GetExtRing();
+                for (int i = 0; i < ring->GetVertexCount(); i++) {
+                    text += QString(" %1 %2").arg(ring->GetVertex(i).x, 0, 'f', 3).arg(ring->GetVertex(i).y, 0, 'f', 3);
+                }
+            }
+            return text;
+        });
+    }
+    Step ReportPolygon(const QString &when)
+    {
+        return [this, when]() {
+            Out("polygon " + when + " " + Polygon());
             return true;
         };
+    }
+    // The pointer over the map point (x, y), found when the step runs.
+    Step WarpTo(double x, double y, QPoint offset = QPoint())
+    {
+        return [this, x, y, offset]() {
+            const QPoint at = PixelOf(x, y) + offset;
+            input->Warp(at.x(), at.y());
+            return true;
+        };
+    }
+    Step Button(bool press)
+    {
+        return [this, press]() {
+            input->Button(Button1, press, press ? ShiftMask : ShiftMask | Button1Mask);
+            return true;
+        };
+    }
+    // A left-button drag with Shift held from the map point (x, y) by `by` window pixels, in four moves.
+    void ShiftDrag(double x, double y, QPoint by)
+    {
+        steps << WarpTo(x, y) << Frames(3) << Shift(true) << Frames(2) << Button(true) << Frames(3);
+        for (int i = 1; i <= 4; i++) {
+            steps << WarpTo(x, y, by * i / 4) << Frames(2);
+        }
+        steps << Button(false) << Frames(3) << Shift(false) << Frames(3);
+    }
+    void Undo() { steps << Shift(true) << Frames(2) << ShiftCtrlZ() << Frames(3) << Shift(false) << Frames(5); }
+    // "name area" of feature i of the polygon row under edit.
+    QString FeatureValues(int i)
+    {
+        return BetweenFrames([this, i]() {
+            auto *editor = dynamic_cast<UIVectorLayerEditor *>(tool->Edits()->Editor());
+            const ShapeLayer *layer = editor == nullptr ? nullptr : editor->m_Shapes->GetLayer(0);
+            if (layer == nullptr || layer->GetFeatureCount() <= i || layer->GetNumberOfAttributes() < 2) {
+                return QString("none");
+            }
+            return layer->GetAttributeList(0)->GetValueAsString(i) + " " +
+                   layer->GetAttributeList(1)->GetValueAsString(i);
+        });
+    }
+
+    // Edits the polygon row: its north-west vertex dragged 40 pixels east
+    // and south and the drag undone; a second feature drawn, given its
+    // values in the attribute dialog and undone; the vertex dragged again,
+    // Save, Stop.
+    void EditPolygon()
+    {
+        const double vx = 500500.0;
+        const double vy = 5000500.0;
+        const QPoint by(40, 40);
+        steps << [this, vx, vy, by]() {
+            Row("poly.shp")->cEditAct->trigger();
+            // Where the drag takes the vertex, a window pixel in map units, and a pixel beside the west
+            // edge that the moved edge leaves outside the polygon.
+            const QPoint to = PixelOf(vx, vy) + by;
+            const QPoint edge = PixelOf(vx + 10.0, 5000400.0);
+            BetweenFrames([&]() {
+                const GeoWindowState &s = window->m_WorldWindow->m_CurrentWindowState;
+                const double x = s.tlx + (s.brx - s.tlx) * to.x() / s.scr_width;
+                const double y = s.bry + (s.tly - s.bry) * to.y() / s.scr_height;
+                Out(QString("vertex to %1 %2 pixel %3 edge %4 %5")
+                        .arg(x, 0, 'f', 3)
+                        .arg(y, 0, 'f', 3)
+                        .arg((s.brx - s.tlx) / s.scr_width, 0, 'f', 4)
+                        .arg(edge.x())
+                        .arg(edge.y()));
+                return true;
+            });
+            return true;
+        };
+        steps << EditorTab() << ChooseOption("Type", "Edit Shape") << ReportPolygon("before");
+        steps << Shot("editor_vertex_before.png");
+        ShiftDrag(vx, vy, by);
+        steps << ReportPolygon("moved") << Shot("editor_vertex_moved.png");
+        Undo();
+        steps << ReportPolygon("undone") << Shot("editor_vertex_undone.png");
+
+        steps << ChooseOption("Type", "Add/Remove Shape") << ChooseOption("Shape", "Polygon");
+        for (const QPointF &corner :
+             {QPointF(500100.0, 5000100.0), QPointF(500300.0, 5000100.0), QPointF(500200.0, 5000300.0)}) {
+            steps << WarpTo(corner.x(), corner.y()) << Frames(3) << Shift(true) << Frames(2) << ShiftClick()
+                  << Frames(3) << Shift(false) << Frames(2);
+        }
+        steps << WarpTo(500120.0, 5000350.0) << Frames(5) << Shot("editor_polygon.png");
+        steps << Shift(true) << Frames(2);
+        steps << [this]() {
+            dialogSeen = krztest::AnswerTableDialog(2, 2, {"west", "12.5"}, true);
+            input->Key(XK_Return, true, ShiftMask);
+            input->Key(XK_Return, false, ShiftMask);
+            return true;
+        };
+        steps << Frames(5) << Shift(false) << Frames(3);
+        steps << [this]() {
+            Out(QString("attribute dialog %1").arg(*dialogSeen ? "answered" : "not seen"));
+            Out("features added " + Polygon().section(' ', 0, 0) + " " + FeatureValues(1));
+            return true;
+        };
+        Undo();
+        steps << [this]() {
+            Out("features undone " + Polygon().section(' ', 0, 0));
+            return true;
+        };
+
+        steps << ChooseOption("Type", "Edit Shape");
+        ShiftDrag(vx, vy, by);
+        steps << ReportPolygon("saved");
+        steps << [this]() {
+            auto text = std::make_shared<QString>();
+            const auto failed = krztest::AnswerMessageBox(QMessageBox::Ok, text);
+            tool->Edits()->Panel()->saveAct->trigger();
+            Out(QString("save %1").arg(*failed ? "reported " + *text : QString("done")));
+            return true;
+        };
+        steps << StopEditing(QMessageBox::Close) << Frames(5) << EditorTab();
     }
 
     void Reload()
@@ -490,7 +640,19 @@ struct Driver
             return true;
         };
         steps << Console("exec RemoveViewLayer(GetViewLayerMapId(\"x\"))") << RowsAre(3);
+        // The GLFW window gets the pointer only where the main window does not cover it.
+        steps << [this]() {
+            mainAt = window->pos();
+            window->move(0, 820);
+            input = std::make_unique<XInput>(glfwGetX11Window(manager->window));
+            return true;
+        };
         EditRaster();
+        EditPolygon();
+        steps << [this]() {
+            window->move(mainAt);
+            return true;
+        };
         steps << [this]() {
             Out("reload done");
             window->close();

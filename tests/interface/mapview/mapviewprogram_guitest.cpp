@@ -2,6 +2,10 @@
 
 #include "interface/layer/geo/pointcloudfixture.h"
 #include "io/gdal/gdaltestsupport.h"
+#include "io/gdal/iogdalshape.h"
+#include "spatial/geo/shapes/shapefile.h"
+#include "spatial/geometry/polygon.h"
+#include "support/datamodel.h"
 #include "support/programrun.h"
 #include "support/testpaths.h"
 #include "support/videodecode.h"
@@ -156,7 +160,9 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
     WritePoints(work);
     const QString shots = Shots();
     for (const char *name : {"mapview_2d.png", "mapview_3d.png", "mapview_tab.png", "mapview_2d_reload.png",
-                             "editor_brush.png", "editor_painted.png", "editor_undone.png", "editor_tab.png"}) {
+                             "editor_brush.png", "editor_painted.png", "editor_undone.png", "editor_tab.png",
+                             "editor_vertex_before.png", "editor_vertex_moved.png", "editor_vertex_undone.png",
+                             "editor_polygon.png"}) {
         QFile::remove(shots + "/" + name);
     }
 
@@ -204,6 +210,10 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
     env.insert("KRZ_DRIVER_MODE", "reload");
     QPoint brush(-1, -1);
     QPoint beside(-1, -1);
+    QPoint edge(-1, -1);
+    double movedX = 0.0;
+    double movedY = 0.0;
+    double pixel = 0.0;
     {
         Program program(folder.program, env);
         ASSERT_TRUE(program.Finish(240000)) << "hang\n" << program.Dump();
@@ -227,7 +237,7 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
         EXPECT_FALSE(lines.contains("0   Invalid script statement. ")) << program.Dump();
 
         // The raster painted in the layer editor: the brush's cell and one beyond it.
-        EXPECT_EQ(lines.count("DRIVER current tab Layer Editor"), 1) << program.Dump();
+        EXPECT_EQ(lines.count("DRIVER current tab Layer Editor"), 2) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER raster before 27 47")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER raster painted 100 47")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER raster undone 27 47")) << program.Dump();
@@ -241,6 +251,45 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
                 beside = QPoint(m.captured(3).toInt(), m.captured(4).toInt());
             }
         }
+
+        // The polygon edited: its north-west vertex (ring vertex 1, the ring as read clockwise) dragged
+        // and the drag undone, a second feature drawn with the typed values and undone, the drag again,
+        // saved; Stop asks nothing then.
+        const QString square = "500500.000 5000000.000 500500.000 5000500.000 501000.000 5000500.000 "
+                               "501000.000 5000000.000 500500.000 5000000.000";
+        EXPECT_TRUE(lines.contains("DRIVER polygon before 1 " + square)) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER polygon undone 1 " + square)) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER attribute dialog answered")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER features added 2 west 12.5")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER features undone 1")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER save done")) << program.Dump();
+        EXPECT_TRUE(lines.contains("DRIVER stop asked nothing")) << program.Dump();
+        const QRegularExpression vertexLine("^DRIVER vertex to (\\S+) (\\S+) pixel (\\S+) edge (\\d+) (\\d+)$");
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch m = vertexLine.match(line);
+            if (m.hasMatch()) {
+                movedX = m.captured(1).toDouble();
+                movedY = m.captured(2).toDouble();
+                pixel = m.captured(3).toDouble();
+                edge = QPoint(m.captured(4).toInt(), m.captured(5).toInt());
+            }
+        }
+        ASSERT_GT(pixel, 0.0) << program.Dump();
+        for (const char *when : {"moved", "saved"}) {
+            const QString prefix = QString("DRIVER polygon %1 1 ").arg(when);
+            QStringList ring;
+            for (const QString &line : lines) {
+                if (line.startsWith(prefix)) {
+                    ring = line.mid(prefix.size()).split(' ');
+                }
+            }
+            ASSERT_EQ(ring.size(), 10) << when << "\n" << program.Dump();
+            EXPECT_NEAR(ring.at(2).toDouble(), movedX, pixel) << when;
+            EXPECT_NEAR(ring.at(3).toDouble(), movedY, pixel) << when;
+            ring[2] = "500500.000";
+            ring[3] = "5000500.000";
+            EXPECT_EQ(ring.join(' '), square) << when << ": only the dragged vertex moves";
+        }
     }
     const QImage preview(shots + "/editor_brush.png");
     const QImage painted(shots + "/editor_painted.png");
@@ -251,6 +300,34 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
     EXPECT_EQ(undone.pixel(brush), preview.pixel(brush)) << "undone, as before";
     ASSERT_TRUE(preview.rect().contains(beside)) << beside.x() << "," << beside.y();
     EXPECT_EQ(painted.pixel(beside), preview.pixel(beside)) << "the raster 200 m east of the brush";
+
+    // The moved outline shows: the polygon's west edge no longer covers the pixel beside it, and
+    // covers it again after the undo (then in the colours of the still selected shape).
+    const QImage before(shots + "/editor_vertex_before.png");
+    const QImage moved(shots + "/editor_vertex_moved.png");
+    const QImage back(shots + "/editor_vertex_undone.png");
+    ASSERT_FALSE(before.isNull() || moved.isNull() || back.isNull());
+    ASSERT_TRUE(before.rect().contains(edge)) << edge.x() << "," << edge.y();
+    EXPECT_NE(moved.pixel(edge), before.pixel(edge));
+    EXPECT_NE(back.pixel(edge), moved.pixel(edge));
+    EXPECT_FALSE(QImage(shots + "/editor_polygon.png").isNull());
+
+    // The saved file: the one feature with its values, the vertex where the drag left it.
+    std::unique_ptr<ShapeFile, krztest::DestroyThenDelete> saved(LoadVector(work.path() + "/poly.shp"));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->GetLayerCount(), 1);
+    const ShapeLayer *polygons = saved->GetLayer(0);
+    ASSERT_EQ(polygons->GetFeatureCount(), 1);
+    EXPECT_EQ(polygons->GetAttributeList(0)->GetValueAsString(0), "east");
+    EXPECT_EQ(polygons->GetAttributeList(1)->GetValueAsString(0), "250000");
+    const Ring *ring = static_cast<const KRZPolygon *>(polygons->GetFeature(0)->GetShape(0))->GetExtRing();
+    ASSERT_EQ(ring->GetVertexCount(), 5);
+    const std::vector<std::pair<double, double>> corners = {
+        {500500, 5000000}, {movedX, movedY}, {501000, 5000500}, {501000, 5000000}, {500500, 5000000}};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_NEAR(ring->GetVertex(i).x, corners[i].first, i == 1 ? pixel : 1e-6) << i;
+        EXPECT_NEAR(ring->GetVertex(i).y, corners[i].second, i == 1 ? pixel : 1e-6) << i;
+    }
     const QImage reloaded(shots + "/mapview_2d_reload.png");
     ASSERT_FALSE(reloaded.isNull());
     ASSERT_EQ(reloaded.size(), flat.size());
