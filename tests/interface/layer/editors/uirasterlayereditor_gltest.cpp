@@ -5,6 +5,7 @@
 #include "interface/layer/geo/uirasterlayer.h"
 #include "openglcl/managertest.h"
 #include "support/datamodel.h"
+#include "support/editorview.h"
 #include "support/gltestcontext.h"
 
 #define GLFW_INCLUDE_NONE
@@ -61,21 +62,7 @@ protected:
         }
         krztest::ManagerSuite::TearDown();
     }
-    static GeoWindowState View()
-    {
-        GeoWindowState s;
-        s.tlx = 0.0f;
-        s.brx = 10.0f;
-        s.tly = 0.0f;
-        s.bry = 10.0f;
-        s.width = s.height = 10.0f;
-        s.translation_x = s.translation_y = 5.0f;
-        s.scr_pixwidth = s.scr_width = 200.0f;
-        s.scr_pixheight = s.scr_height = 200.0f;
-        s.MouseGeoPosX = 5.0f;
-        s.MouseGeoPosZ = 5.0f;
-        return s;
-    }
+    static GeoWindowState View() { return krztest::EditorView(10.0f, 200, 5.0f, 5.0f); }
     RGBA8Image Draw(bool withEditor)
     {
         target->Begin(0, 0, 0, 1);

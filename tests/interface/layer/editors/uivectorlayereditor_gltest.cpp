@@ -5,6 +5,7 @@
 #include "openglcl/managertest.h"
 #include "openglcl/painters/openglshapepainter.h"
 #include "support/datamodel.h"
+#include "support/editorview.h"
 #include "support/gltestcontext.h"
 #include "support/tabledialog.h"
 #include "support/vectorfixture.h"
@@ -88,20 +89,8 @@ protected:
 
     static GeoWindowState View(float mx, float my, float scale = 1.0f)
     {
-        GeoWindowState s;
-        s.tlx = 0.0f;
-        s.brx = 10.0f;
-        s.tly = 0.0f;
-        s.bry = 10.0f;
-        s.width = s.height = 10.0f;
-        s.translation_x = s.translation_y = 5.0f;
-        s.scr_pixwidth = s.scr_width = float(kSize);
-        s.scr_pixheight = s.scr_height = float(kSize);
+        GeoWindowState s = krztest::EditorView(10.0f, kSize, mx, my);
         s.ui_scale2d3d = scale;
-        s.MouseGeoPosX = mx;
-        s.MouseGeoPosZ = my;
-        s.MousePosX = mx * 20.0f;
-        s.MousePosY = my * 20.0f;
         return s;
     }
     void Shift(bool down) { manager->OnKey(kShift, 0, down ? GLFW_PRESS : GLFW_RELEASE, 0); }
