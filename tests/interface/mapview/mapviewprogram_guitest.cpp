@@ -143,6 +143,20 @@ int WhitePixels(const QImage &image, double x0, double x1, double y0, double y1)
     return n;
 }
 
+// The captured groups of the last line matching pattern; empty when none does.
+QStringList Captures(const QStringList &lines, const QString &pattern)
+{
+    const QRegularExpression re(pattern);
+    QStringList groups;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = re.match(line);
+        if (m.hasMatch()) {
+            groups = m.capturedTexts().mid(1);
+        }
+    }
+    return groups;
+}
+
 bool NeedsDisplay() { return qEnvironmentVariableIsEmpty("DISPLAY"); }
 
 } // namespace
@@ -243,14 +257,10 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
         EXPECT_TRUE(lines.contains("DRIVER raster undone 27 47")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER stop asked Close?")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER editor tab grabbed yes")) << program.Dump();
-        const QRegularExpression brushLine("^DRIVER brush at (\\d+) (\\d+) beside (\\d+) (\\d+)$");
-        for (const QString &line : lines) {
-            const QRegularExpressionMatch m = brushLine.match(line);
-            if (m.hasMatch()) {
-                brush = QPoint(m.captured(1).toInt(), m.captured(2).toInt());
-                beside = QPoint(m.captured(3).toInt(), m.captured(4).toInt());
-            }
-        }
+        const QStringList at = Captures(lines, "^DRIVER brush at (\\d+) (\\d+) beside (\\d+) (\\d+)$");
+        ASSERT_EQ(at.size(), 4) << program.Dump();
+        brush = QPoint(at[0].toInt(), at[1].toInt());
+        beside = QPoint(at[2].toInt(), at[3].toInt());
 
         // The polygon edited: its north-west vertex (ring vertex 1, the ring as read clockwise) dragged
         // and the drag undone, a second feature drawn with the typed values and undone, the drag again,
@@ -264,16 +274,12 @@ TEST(MapViewProgram, AddCaptureSaveCloseStartAgainAndLoad)
         EXPECT_TRUE(lines.contains("DRIVER features undone 1")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER save done")) << program.Dump();
         EXPECT_TRUE(lines.contains("DRIVER stop asked nothing")) << program.Dump();
-        const QRegularExpression vertexLine("^DRIVER vertex to (\\S+) (\\S+) pixel (\\S+) edge (\\d+) (\\d+)$");
-        for (const QString &line : lines) {
-            const QRegularExpressionMatch m = vertexLine.match(line);
-            if (m.hasMatch()) {
-                movedX = m.captured(1).toDouble();
-                movedY = m.captured(2).toDouble();
-                pixel = m.captured(3).toDouble();
-                edge = QPoint(m.captured(4).toInt(), m.captured(5).toInt());
-            }
-        }
+        const QStringList vertex = Captures(lines, "^DRIVER vertex to (\\S+) (\\S+) pixel (\\S+) edge (\\d+) (\\d+)$");
+        ASSERT_EQ(vertex.size(), 5) << program.Dump();
+        movedX = vertex[0].toDouble();
+        movedY = vertex[1].toDouble();
+        pixel = vertex[2].toDouble();
+        edge = QPoint(vertex[3].toInt(), vertex[4].toInt());
         ASSERT_GT(pixel, 0.0) << program.Dump();
         for (const char *when : {"moved", "saved"}) {
             const QString prefix = QString("DRIVER polygon %1 1 ").arg(when);
