@@ -53,6 +53,7 @@ WorldWindow::~WorldWindow()
 {
     qDeleteAll(m_UILayerList);
     delete m_LayerEditor;
+    qDeleteAll(m_ReplacedEditors);
     delete m_Camera3DController;
     delete m_Camera2DController;
     delete m_Camera3D;

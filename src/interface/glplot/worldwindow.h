@@ -229,6 +229,8 @@ public:
     QMutex m_UILayerMutex;
     // Owned; null when no layer is edited.
     UILayerEditor *m_LayerEditor = nullptr;
+    // Owned: editors replaced before a frame closed them; the next frame closes them.
+    QList<UILayerEditor *> m_ReplacedEditors;
 
     // Requested for the next frame; guarded by m_CRSMutex.
     GeoProjection m_CurrentProjection;
@@ -335,6 +337,7 @@ private:
     void FollowWindowSize();
     void ServeModelReset();
     void CarryOutRemovals();
+    void CloseEditor(UILayerEditor *e);
     void ApplyViewCRS();
     // The three painters aimed at target's multisample framebuffer.
     void AimPainters(const OpenGLCLMSAARenderTarget *target, int width, int height);

@@ -105,6 +105,13 @@ void WorldWindow::ServeModelReset()
     }
 }
 
+void WorldWindow::CloseEditor(UILayerEditor *e)
+{
+    e->OnClose();
+    e->OnDestroy(m_OpenGLCLManager);
+    delete e;
+}
+
 void WorldWindow::CarryOutRemovals()
 {
     bool changed = false;
@@ -123,10 +130,13 @@ void WorldWindow::CarryOutRemovals()
             changed = true;
         }
     }
+    for (UILayerEditor *e : m_ReplacedEditors) {
+        CloseEditor(e);
+        changed = true;
+    }
+    m_ReplacedEditors.clear();
     if (m_LayerEditor != nullptr && m_LayerEditor->ShouldBeRemoved()) {
-        m_LayerEditor->OnClose();
-        m_LayerEditor->OnDestroy(m_OpenGLCLManager);
-        delete m_LayerEditor;
+        CloseEditor(m_LayerEditor);
         m_LayerEditor = nullptr;
         changed = true;
     }

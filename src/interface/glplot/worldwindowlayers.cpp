@@ -127,6 +127,11 @@ void WorldWindow::SetFocusLayer(UILayer *l)
 void WorldWindow::SetEditor(UILayerEditor *e)
 {
     QMutexLocker lock(&m_UILayerMutex);
+    // An editor stopped just before a new edit began still has to restore its layer and free its
+    // GL objects, which only a frame can do.
+    if (m_LayerEditor != nullptr && m_LayerEditor != e) {
+        m_ReplacedEditors.append(m_LayerEditor);
+    }
     m_LayerEditor = e;
 }
 

@@ -104,10 +104,22 @@ private:
 class EditorRecorder : public krztest::FakeEditor
 {
 public:
-    EditorRecorder(QStringList *log, UILayer *layer) : FakeEditor(layer), m_Log(log) {}
+    EditorRecorder(QStringList *log, UILayer *layer, const QString &name = "editor")
+        : FakeEditor(layer), m_Log(log), m_Name(name)
+    {
+    }
+    // The log may be gone when the world window deletes its editor at the end of a test.
+    ~EditorRecorder() override
+    {
+        if (m_Deleted != nullptr) {
+            *m_Deleted = true;
+        }
+    }
     QStringList *m_Log;
-    void OnClose() override { m_Log->append("editor OnClose"); }
-    void OnDestroy(OpenGLCLManager *) override { m_Log->append("editor OnDestroy"); }
+    QString m_Name;
+    bool *m_Deleted = nullptr;
+    void OnClose() override { m_Log->append(m_Name + " OnClose"); }
+    void OnDestroy(OpenGLCLManager *) override { m_Log->append(m_Name + " OnDestroy"); }
     void OnPrepare(OpenGLCLManager *) override
     {
         m_IsPrepared = true;
@@ -284,6 +296,31 @@ TEST_F(WorldDrawTest, RemovalsReplacementsAndTheEditorEndInOneFrameWithOneSignal
         Frame();
         EXPECT_EQ(Calls("a OnDestroy").size(), c.removeLayer || c.replaceLayer ? 1 : 0) << c.what << " once";
     }
+}
+
+// An edit that begins before the next frame has closed the stopped editor: the stopped one is
+// still closed, destroyed and deleted in that frame (its layer gets its saved state back), and
+// the new one stays.
+TEST_F(WorldDrawTest, AnEditorStoppedAndReplacedBeforeTheNextFrameIsStillClosed)
+{
+    FrameRecorder *a = Add("a", true);
+    auto *stopped = new EditorRecorder(&log, a, "stopped");
+    bool deleted = false;
+    stopped->m_Deleted = &deleted;
+    w->SetEditor(stopped);
+    Frame();
+    stopped->SetRemove();
+    auto *next = new EditorRecorder(&log, a, "next");
+    w->SetEditor(next);
+    log.clear();
+    Frame();
+    EXPECT_EQ(Calls("stopped").join("|"), "stopped OnClose|stopped OnDestroy");
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(Calls("next OnClose").isEmpty());
+    EXPECT_EQ(w->m_LayerEditor, next);
+    log.clear();
+    Frame();
+    EXPECT_TRUE(Calls("stopped").isEmpty()) << "closed once";
 }
 
 // One 2D frame over a non-user layer, two user layers and an editor.
