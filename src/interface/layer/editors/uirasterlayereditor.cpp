@@ -37,11 +37,6 @@ Clock::time_point &LastRelease()
     return t;
 }
 
-constexpr int kKeyLeftShift = 340;
-constexpr int kKeyZ = 90;
-constexpr int kKeyEscape = 256;
-constexpr int kKeyEnter = 257;
-constexpr int kModControl = 2;
 // Converge moves a cell this share of the way to the value.
 constexpr float kConvergeShare = 0.95f;
 
@@ -135,11 +130,11 @@ void UIRasterLayerEditor::OnKeyPressed(int key, int action, int modifiers)
         return;
     }
     QMutexLocker lock(&m_EditMutex);
-    if (key == kKeyZ && (modifiers & kModControl) != 0) {
+    if (key == GLFW_KEY_Z && (modifiers & GLFW_MOD_CONTROL) != 0) {
         m_HasDoneCtrlZ = true;
-    } else if (key == kKeyEscape) {
+    } else if (key == GLFW_KEY_ESCAPE) {
         m_HasDoneEscape = true;
-    } else if (key == kKeyEnter) {
+    } else if (key == GLFW_KEY_ENTER) {
         m_HasDoneEnter = true;
     }
 }
@@ -230,7 +225,7 @@ void UIRasterLayerEditor::OnDraw(OpenGLCLManager *m, GeoWindowState s)
     // A release made after Shift was let go never reaches the editor: the
     // stroke ends with Shift, so the brush does not paint on its own.
     bool shiftLost = false;
-    if (m_Dragging && m != nullptr && m->GetKey(kKeyLeftShift) != GLFW_PRESS) {
+    if (m_Dragging && m != nullptr && m->GetKey(GLFW_KEY_LEFT_SHIFT) != GLFW_PRESS) {
         m_Dragging = false;
         shiftLost = true;
     }

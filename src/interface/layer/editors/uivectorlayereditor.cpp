@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr int kKeyLeftShift = 340;
-constexpr int kKeyZ = 90;
-constexpr int kKeyEnter = 257;
-constexpr int kKeyDelete = 261;
-constexpr int kModControl = 2;
 constexpr int kCircleVertices = 25;
 // An "Edit Shape" press grabs the nearest vertex only this close, in pixels.
 constexpr float kGrabPixels = 100.0f;
@@ -230,11 +225,11 @@ void UIVectorLayerEditor::OnKeyPressed(int key, int action, int modifiers)
         return;
     }
     QMutexLocker lock(&m_EditMutex);
-    if (key == kKeyZ && (modifiers & kModControl) != 0) {
+    if (key == GLFW_KEY_Z && (modifiers & GLFW_MOD_CONTROL) != 0) {
         m_HasDoneCtrlZ = true;
-    } else if (key == kKeyEnter) {
+    } else if (key == GLFW_KEY_ENTER) {
         m_HasDoneEnter = true;
-    } else if (key == kKeyDelete) {
+    } else if (key == GLFW_KEY_DELETE) {
         m_HasDoneDelete = true;
     }
 }
@@ -325,7 +320,7 @@ void UIVectorLayerEditor::OnDraw(OpenGLCLManager *m, GeoWindowState s)
     }
     // A release made after Shift was let go never reaches the editor: the
     // drag ends with Shift, where the mouse is, as a release there would.
-    if (m_Dragging && m != nullptr && m->GetKey(kKeyLeftShift) != GLFW_PRESS) {
+    if (m_Dragging && m != nullptr && m->GetKey(GLFW_KEY_LEFT_SHIFT) != GLFW_PRESS) {
         m_Dragging = false;
         m_StoppedDragging = true;
         m_DragEnd = KRZVector3(s.MouseGeoPosX, s.MouseGeoPosY, s.MouseGeoPosZ);
