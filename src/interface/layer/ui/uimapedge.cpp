@@ -7,15 +7,14 @@
 #include "openglcl/painters/opengltextpainter.h"
 #include "spatial/geo/raster/ctmap.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
 
-constexpr int LeftShiftKey = 340;
-constexpr int KeyPress = 1;
-constexpr int KeyRelease = 0;
 constexpr int MinorMarks = 4;
 
 const KRZVector4 BorderColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -208,12 +207,12 @@ void UIMapEdgeLayer::OnDrawPostProcess(OpenGLCLManager *m, GeoWindowState s, Wor
 
 void UIMapEdgeLayer::OnKeyPressed(int key, int action, int)
 {
-    if (key != LeftShiftKey) {
+    if (key != GLFW_KEY_LEFT_SHIFT) {
         return;
     }
-    if (action == KeyPress) {
+    if (action == GLFW_PRESS) {
         m_shift_pressed = true;
-    } else if (action == KeyRelease) {
+    } else if (action == GLFW_RELEASE) {
         m_shift_pressed = false;
     }
 }
