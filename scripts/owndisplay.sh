@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs one test executable on a virtual display of its own. Window tests give
-# focus to their windows, send shortcuts and read the screen; on a display shared
-# with the tests running beside them another test's window takes the focus or
-# lies over what is read.
+# Runs a command on a virtual display of its own: the test suite, and each gui
+# test inside it. Window tests give focus to their windows, send shortcuts and
+# read the screen; on a display shared with the tests running beside them another
+# test's window takes the focus or lies over what is read.
 set -u
 
 dir="$(mktemp -d "${TMPDIR:-/tmp}/kelvaroz-display.XXXXXX")"
