@@ -112,16 +112,13 @@ void KRZModel::DeleteRunDataLocked()
 {
     // The render thread's frames hold both locks; while they are held here no frame can rebuild the
     // model layers over data being freed, and the reset raised with the deletion reaches the next frame.
-    QMutexLocker outputLock(&m_OpenGLCLManager->m_GLOutputUIMutex);
-    QMutexLocker glLock(&m_OpenGLCLManager->m_GLMutex);
-    MakeContextCurrent(true);
-    {
-        QMutexLocker layerLock(&UILayerRemoveMutex);
-        m_RequiresUIReset = true;
-        m_UIMapsSet = false;
-    }
-    ModelRunDeleteData();
-    MakeContextCurrent(false);
-    outputLock.unlock();
-    glLock.unlock();
+    // Taken through the hand-off: with frames back to back, a plain wait can lose them frame after frame.
+    ModelRunLocked([this]() {
+        {
+            QMutexLocker layerLock(&UILayerRemoveMutex);
+            m_RequiresUIReset = true;
+            m_UIMapsSet = false;
+        }
+        ModelRunDeleteData();
+    });
 }

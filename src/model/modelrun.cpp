@@ -57,7 +57,8 @@ void KRZModel::run()
 
 void KRZModel::ModelRunLockForSetUp()
 {
-    m_OpenGLCLManager->m_GLMutex.lock();
+    // Through the hand-off: with frames back to back, a plain wait can lose the lock frame after frame.
+    m_OpenGLCLManager->TakeGLLock();
     MakeContextCurrent(true);
     m_Initializing = true;
 }

@@ -362,10 +362,16 @@ void OpenGLCLManager::SetWindowShouldClose()
     }
 }
 
-void OpenGLCLManager::TakeGLLocks()
+void OpenGLCLManager::TakeGLLocks() { TakeWithHandOff(true); }
+
+void OpenGLCLManager::TakeGLLock() { TakeWithHandOff(false); }
+
+void OpenGLCLManager::TakeWithHandOff(bool outputUI)
 {
     ++m_GLLockWaiters;
-    m_GLOutputUIMutex.lock();
+    if (outputUI) {
+        m_GLOutputUIMutex.lock();
+    }
     m_GLMutex.lock();
     if (--m_GLLockWaiters == 0) {
         QMutexLocker lock(&m_LockHandOffMutex);

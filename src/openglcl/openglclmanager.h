@@ -9,7 +9,8 @@
 // order everywhere: m_GLOutputUIMutex, then m_GLMutex, then (briefly)
 // m_GLRestartMutex. A thread makes the GL context current only while it holds
 // m_GLMutex; threads other than the render loop take the two locks with
-// TakeGLLocks, so that they get them before the loop's next frame.
+// TakeGLLocks (the GL lock alone with TakeGLLock), so that they get them
+// before the loop's next frame.
 
 #include <glad/gl.h>
 
@@ -204,6 +205,8 @@ public:
     // while a thread waits here, the loop lets it have them before its next frame.
     void TakeGLLocks();
     void ReleaseGLLocks();
+    // m_GLMutex alone, with the same hand-off; released by unlocking it.
+    void TakeGLLock();
 
     // The key-state table kept by the key callback: GLFW_PRESS (also for a
     // repeat) or GLFW_RELEASE. Safe from any thread.
@@ -288,6 +291,8 @@ private:
     // thread have them.
     void LockForFrame();
     void WaitForNoGLLockWaiters();
+    // Counted as a waiter while it takes m_GLMutex, after m_GLOutputUIMutex when asked.
+    void TakeWithHandOff(bool outputUI);
     void DoMatrixTableDialogPrivate();
     // Under m_DialogMutex: answer the pending request with 0 and a copy.
     void AnswerRefusedLocked();
@@ -306,8 +311,8 @@ private:
 
     std::atomic<bool> m_ShouldClose{false};
 
-    // Threads inside TakeGLLocks that do not hold both locks yet; the loop
-    // waits on m_LockHandOff until it is 0.
+    // Threads inside TakeGLLocks or TakeGLLock that do not hold their locks
+    // yet; the loop waits on m_LockHandOff until it is 0.
     std::atomic<int> m_GLLockWaiters{0};
     QMutex m_LockHandOffMutex;
     QWaitCondition m_LockHandOff;

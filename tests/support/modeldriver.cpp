@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -27,6 +28,7 @@
 #include "interface/modeltool.h"
 #include "interface/qtinterfacewindow.h"
 #include "interface/qtplot/modelstattool.h"
+#include "model/model.h"
 #include "support/modaldialog.h"
 
 #include <qcustomplot.h>
@@ -83,7 +85,7 @@ public:
             ++m_Next;
             m_Acted = false;
         } else if (m_Clock.elapsed() > 60000) {
-            DriverOut("timeout in " + s.name);
+            DriverOut("timeout in " + s.name + ": " + State());
             m_Next = m_Stages.size();
             m_Window->close();
         }
@@ -92,6 +94,23 @@ public:
 private:
     QProgressBar *Bar() const { return m_Tool->m_ProgressBar; }
     QString BarText() const { return Bar()->text(); }
+
+    // What a stage that timed out saw: the bar and the model's run state, so a failure names its cause.
+    QString State() const
+    {
+        KRZModel *model = m_Tool->m_Model;
+        QMutexLocker lock(&model->m_ModelStateMutex);
+        return QString("text=\"%1\" range=%2..%3 value=%4 thread running=%5 started=%6 paused=%7 "
+                       "requests start=%8 pause=%9 stop=%10 dialog=%11")
+            .arg(BarText())
+            .arg(Bar()->minimum())
+            .arg(Bar()->maximum())
+            .arg(Bar()->value())
+            .arg(YesNo(model->isRunning()), YesNo(model->m_Started), YesNo(model->m_Paused),
+                 YesNo(model->m_StartRequested), YesNo(model->m_PauseRequested), YesNo(model->m_StopRequested),
+                 YesNo(QApplication::activeModalWidget() != nullptr));
+    }
+    static QString YesNo(bool b) { return b ? "yes" : "no"; }
 
     // Clicks an action where the user sees it: in the tool's menu bar.
     void Click(QAction *action)
