@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -369,13 +370,41 @@ void OpenGLCLManager::TakeGLLock() { TakeWithHandOff(false); }
 void OpenGLCLManager::TakeWithHandOff(bool outputUI)
 {
     ++m_GLLockWaiters;
+    // A frame that waits for a table dialog holds both: once the first is
+    // free, so is the second.
     if (outputUI) {
-        m_GLOutputUIMutex.lock();
+        LockServingDialogs(m_GLOutputUIMutex);
+        m_GLMutex.lock();
+    } else {
+        LockServingDialogs(m_GLMutex);
     }
-    m_GLMutex.lock();
     if (--m_GLLockWaiters == 0) {
         QMutexLocker lock(&m_LockHandOffMutex);
         m_LockHandOff.wakeAll();
+    }
+}
+
+void OpenGLCLManager::LockServingDialogs(QMutex &mutex)
+{
+    if (QThread::currentThread() != thread()) {
+        mutex.lock();
+        return;
+    }
+    // The holder may be a frame that waits for a table dialog, which only
+    // this thread shows: it is shown meanwhile. Inside the dialog this thread
+    // holds the dialog mutex and waits as any other.
+    while (!mutex.tryLock(kEventFallbackMs)) {
+        if (m_InDialog) {
+            continue;
+        }
+        bool requested = false;
+        {
+            QMutexLocker lock(&m_DialogMutex);
+            requested = m_DoDialog;
+        }
+        if (requested) {
+            ServeDialogRequest();
+        }
     }
 }
 
@@ -682,34 +711,40 @@ void OpenGLCLManager::ProcessEvents()
         return;
     }
     PollWindowEvents();
+    if (ServeDialogRequest()) {
+        ArmEventHook();
+    } else {
+        DisarmEventHook();
+    }
+}
 
+bool OpenGLCLManager::ServeDialogRequest()
+{
     m_DialogMutex.lock();
     // Seen under the lock, so a request made after the close is refused, not shown.
     if (window == nullptr || WindowShouldClose()) {
         m_DialogRefused = true;
         AnswerRefusedLocked();
         m_DialogMutex.unlock();
-        DisarmEventHook();
-        return;
+        return false;
     }
-    if (m_DoDialog) {
-        m_DoDialog = false;
+    if (!m_DoDialog) {
         m_DialogMutex.unlock();
-        m_InDialog = true;
-        // Unread window events would wake the notifier over and over meanwhile.
-        if (m_WindowEvents != nullptr) {
-            m_WindowEvents->setEnabled(false);
-        }
-        DoMatrixTableDialogPrivate();
-        if (m_WindowEvents != nullptr) {
-            m_WindowEvents->setEnabled(true);
-        }
-        m_InDialog = false;
-    } else {
-        m_DialogMutex.unlock();
+        return true;
     }
-
-    ArmEventHook();
+    m_DoDialog = false;
+    m_DialogMutex.unlock();
+    m_InDialog = true;
+    // Unread window events would wake the notifier over and over meanwhile.
+    if (m_WindowEvents != nullptr) {
+        m_WindowEvents->setEnabled(false);
+    }
+    DoMatrixTableDialogPrivate();
+    if (m_WindowEvents != nullptr) {
+        m_WindowEvents->setEnabled(true);
+    }
+    m_InDialog = false;
+    return true;
 }
 
 void OpenGLCLManager::DoMatrixTableDialogPrivate()

@@ -203,10 +203,14 @@ public:
 
     // m_GLOutputUIMutex, then m_GLMutex, for any thread but the render loop's:
     // while a thread waits here, the loop lets it have them before its next frame.
+    // The GUI thread shows a table dialog requested meanwhile, here and in TakeGLLock.
     void TakeGLLocks();
     void ReleaseGLLocks();
     // m_GLMutex alone, with the same hand-off; released by unlocking it.
     void TakeGLLock();
+    // Locks mutex, which a frame waiting for a table dialog may hold: on the
+    // GUI thread the dialog is shown while it waits, so the wait ends.
+    void LockServingDialogs(QMutex &mutex);
 
     // The key-state table kept by the key callback: GLFW_PRESS (also for a
     // repeat) or GLFW_RELEASE. Safe from any thread.
@@ -293,6 +297,9 @@ private:
     void WaitForNoGLLockWaiters();
     // Counted as a waiter while it takes m_GLMutex, after m_GLOutputUIMutex when asked.
     void TakeWithHandOff(bool outputUI);
+    // GUI thread: shows a pending table dialog; when the window is gone or
+    // closing, refuses the requests instead and returns false.
+    bool ServeDialogRequest();
     void DoMatrixTableDialogPrivate();
     // Under m_DialogMutex: answer the pending request with 0 and a copy.
     void AnswerRefusedLocked();

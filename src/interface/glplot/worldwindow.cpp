@@ -19,6 +19,28 @@
 #include <cmath>
 #include <memory>
 
+namespace
+{
+
+// The layer lock for reads of the view that the GUI thread makes while the
+// render thread may hold it in a frame that waits for a table dialog.
+class LayerReadLock
+{
+public:
+    explicit LayerReadLock(WorldWindow &w) : m_Mutex(w.m_UILayerMutex)
+    {
+        w.m_OpenGLCLManager->LockServingDialogs(m_Mutex);
+    }
+    ~LayerReadLock() { m_Mutex.unlock(); }
+    LayerReadLock(const LayerReadLock &) = delete;
+    LayerReadLock &operator=(const LayerReadLock &) = delete;
+
+private:
+    QMutex &m_Mutex;
+};
+
+} // namespace
+
 WorldWindow::WorldWindow(OpenGLCLManager *manager) : QObject(nullptr), m_OpenGLCLManager(manager)
 {
     m_OpenGLCLManager->AddListener(this);
@@ -91,7 +113,7 @@ void WorldWindow::SetLegendDraw(bool x) { SetUnderLayerLock(m_DrawLegends, x); }
 
 GeoProjection WorldWindow::GetCurrentProjection()
 {
-    QMutexLocker lock(&m_UILayerMutex);
+    LayerReadLock lock(*this);
     return m_CurrentWindowState.projection;
 }
 
@@ -115,7 +137,7 @@ int WorldWindow::WindowHeight() const { return std::max(m_OpenGLCLManager->GL_GL
 
 BoundingBox WorldWindow::GetLook()
 {
-    QMutexLocker lock(&m_UILayerMutex);
+    LayerReadLock lock(*this);
     const GeoWindowState &s = m_CurrentWindowState;
     return BoundingBox(s.tlx, s.brx, s.tly, s.bry);
 }

@@ -141,6 +141,8 @@ public:
     void SetLegendDraw(bool x);
 
     // The system the last frame was drawn in (a pending change is not visible yet).
+    // This and GetLook show, on the GUI thread, a table dialog that a frame
+    // waits for while they wait for the layer lock.
     GeoProjection GetCurrentProjection();
     // Requests view system p for the next frame when it differs from the
     // shown one, or when forced; clears the focus locations then.

@@ -255,10 +255,15 @@ void MapViewTool::BuildSections(QVBoxLayout *layout)
     connect(&m_VideoTimer, &QTimer::timeout, this, &MapViewTool::GetVideoFrame);
 }
 
+bool MapViewTool::DialogOpen() const
+{
+    OpenGLCLManager *manager = m_WorldWindow != nullptr ? m_WorldWindow->m_OpenGLCLManager : nullptr;
+    return manager != nullptr && manager->IsInDialog();
+}
+
 bool MapViewTool::DeferDuringDialog(const char *slot)
 {
-    OpenGLCLManager *manager = m_WorldWindow->m_OpenGLCLManager;
-    if (manager == nullptr || !manager->IsInDialog()) {
+    if (!DialogOpen()) {
         return false;
     }
     QTimer::singleShot(20, this, slot);

@@ -150,8 +150,10 @@ private:
     QAction *MakeAction(const QString &text, const QString &tip, const char *slot);
     QWidget *BuildTitleBar();
     void BuildSections(class QVBoxLayout *layout);
-    // True while the manager's table dialog runs: the caller then re-arms
-    // slot with a single-shot timer and returns.
+    // The manager's table dialog runs (its requester holds the render and layer locks).
+    bool DialogOpen() const;
+    // True while the dialog runs: the caller then re-arms slot with a
+    // single-shot timer and returns.
     bool DeferDuringDialog(const char *slot);
     // Adds a layer built from chosen files, or drops a null one.
     void AddBuilt(UILayer *l);

@@ -206,7 +206,9 @@ void MapViewTool::OnVideoRecord()
 
 void MapViewTool::GetVideoFrame()
 {
-    if (m_VideoCapture == nullptr || DeferDuringDialog(SLOT(GetVideoFrame()))) {
+    // The timer repeats: a tick during the dialog is dropped, not deferred,
+    // as deferred ticks would pile up while it stays open and all capture at its close.
+    if (m_VideoCapture == nullptr || DialogOpen()) {
         return;
     }
     std::cout << "get video frame " << std::endl;
@@ -243,10 +245,9 @@ void MapViewTool::OnVideoDel() { EndRecording(false); }
 
 void MapViewTool::AnimationUpdate()
 {
-    OpenGLCLManager *manager = m_WorldWindow != nullptr ? m_WorldWindow->m_OpenGLCLManager : nullptr;
     // Without time steps nothing can play: the tick leaves the layer lock,
     // which the render loop holds for most of each frame, alone.
-    if (!m_HasTimeLayers || m_WorldWindow == nullptr || (manager != nullptr && manager->IsInDialog())) {
+    if (!m_HasTimeLayers || m_WorldWindow == nullptr || DialogOpen()) {
         return;
     }
     if (!m_WorldWindow->m_UILayerMutex.tryLock(50)) {

@@ -5,6 +5,7 @@
 #include "io/table/matrixtable.h"
 #include "openglcl/managertest.h"
 #include "io/gdal/gdaltestsupport.h"
+#include "support/coutcapture.h"
 #include "support/mapviewhost.h"
 #include "support/modaldialog.h"
 #include "support/videodecode.h"
@@ -22,11 +23,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include <iostream>
 #include <atomic>
 #include <memory>
-#include <sstream>
 
+using krztest::CoutCapture;
 using krztest::MapViewHost;
 using krztest::ServeQueued;
 
@@ -70,16 +70,6 @@ void Show(MapViewHost &h, const QString &path)
     // A frame prepares the layer, as the render loop would before any capture.
     krztest::DriveFrame(*Manager(), *h.window);
 }
-
-// Standard output into a text while it lives.
-struct CoutCapture
-{
-    CoutCapture() : old(std::cout.rdbuf(out.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(old); }
-    int Count(const char *line) const { return QString::fromStdString(out.str()).count(line); }
-    std::stringstream out;
-    std::streambuf *old;
-};
 
 class Capture : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include "spatial/geometry/line.h"
 #include "spatial/geometry/point.h"
 #include "spatial/geometry/polygon.h"
+#include "support/coutcapture.h"
 #include "support/datamodel.h"
 
 #include <QDir>
@@ -17,14 +18,13 @@
 #include <ogrsf_frmts.h>
 
 #include <functional>
-#include <iostream>
 #include <memory>
-#include <sstream>
 
 namespace
 {
 
 using gdaltest::TakeLog;
+using krztest::CoutCapture;
 using gdaltest::TakeScriptLog;
 using Pts = std::vector<std::pair<double, double>>;
 
@@ -140,19 +140,6 @@ KRZPolygon *Square(double x0, double y0, double x1, double y1)
     p->SetExtRing(MakeRing({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}));
     return p;
 }
-
-// Standard output while it lives.
-class CoutCapture
-{
-public:
-    CoutCapture() : m_Old(std::cout.rdbuf(m_Text.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(m_Old); }
-    std::string Text() const { return m_Text.str(); }
-
-private:
-    std::stringstream m_Text;
-    std::streambuf *m_Old;
-};
 
 QStringList Entries(const QString &folder)
 {
