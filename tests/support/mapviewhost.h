@@ -73,6 +73,19 @@ public:
         return l;
     }
 
+    // A user layer with a million time steps, playing one step per animation tick.
+    UILayer *AddPlaying(const QString &name)
+    {
+        UILayer *l = Add(name);
+        KRZStyle s = l->GetStyle();
+        s.m_HasTime = true;
+        s.m_Play = true;
+        s.m_PlaySpeed = 0.0f;
+        s.m_TimeMax = 1000000;
+        l->SetStyle(s, true);
+        return l;
+    }
+
     QStringList RowNames() const
     {
         QStringList names;

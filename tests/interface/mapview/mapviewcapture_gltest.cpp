@@ -248,15 +248,7 @@ TEST_F(Capture, WorkWaitsForTheTableDialogWithoutBlocking)
 {
     OpenGLCLManager *m = Manager();
     MapViewHost h(m);
-    UILayer *l = h.Add("playing");
-    {
-        KRZStyle s = l->GetStyle();
-        s.m_HasTime = true;
-        s.m_Play = true;
-        s.m_PlaySpeed = 0.0f;
-        s.m_TimeMax = 1000000;
-        l->SetStyle(s, true);
-    }
+    UILayer *l = h.AddPlaying("playing");
     emit h.window->OnMapsChanged();
     ServeQueued();
     h.tool->m_WidthBox->setValue(64);

@@ -131,15 +131,7 @@ TEST_F(EditWhileCapturing, APolygonsAttributeDialogPausesRecordingAndPlayingWhic
     }
 
     MapViewHost h(m);
-    UILayer *playing = h.Add("playing");
-    {
-        KRZStyle s = playing->GetStyle();
-        s.m_HasTime = true;
-        s.m_Play = true;
-        s.m_PlaySpeed = 0.0f;
-        s.m_TimeMax = 1000000;
-        playing->SetStyle(s, true);
-    }
+    UILayer *playing = h.AddPlaying("playing");
     auto *areas = dynamic_cast<UIVectorLayer *>(h.window->GetUIVectorLayerFromFile(shp));
     ASSERT_NE(areas, nullptr);
     h.window->AddUILayer(areas, true);
@@ -198,15 +190,20 @@ TEST_F(EditWhileCapturing, APolygonsAttributeDialogPausesRecordingAndPlayingWhic
     const auto geoY = [&view](float py) { return view.bry + (view.tly - view.bry) * py / view.scr_pixheight; };
     const double pixel = (view.brx - view.tlx) / view.scr_pixwidth;
 
-    // Three Shift+clicks in three frames, then Shift+Enter in a frame of its own.
+    // Three Shift+clicks, each in a frame after the one that saw the pointer
+    // arrive (as a hand gives them), then Shift+Enter in a frame of its own.
+    const auto nextFrames = [&]() {
+        const int now = frames.count;
+        ASSERT_TRUE(WaitUntil([&]() { return frames.count > now + 1; }, 20000));
+    };
     const auto drawPolygon = [&](float dx) {
         m->OnKey(kShift, 0, GLFW_PRESS, 0);
         for (const QPointF &p : {QPointF(0.5, 0.3), QPointF(0.7, 0.3), QPointF(0.6, 0.7)}) {
             m->OnMouseMove((p.x() + dx) * view.scr_pixwidth, p.y() * view.scr_pixheight);
+            nextFrames();
             m->OnMouseKey(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, GLFW_MOD_SHIFT);
             m->OnMouseKey(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, GLFW_MOD_SHIFT);
-            const int now = frames.count;
-            ASSERT_TRUE(WaitUntil([&]() { return frames.count > now + 1; }, 20000));
+            nextFrames();
         }
     };
     // Arms the answer: the Qt thread waits inside the dialog for ten capture
