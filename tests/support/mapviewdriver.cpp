@@ -156,6 +156,8 @@ struct Driver
     std::unique_ptr<XInput> input;
     QPoint mainAt;
     std::shared_ptr<bool> dialogSeen;
+    // A connection of the driver's own, to ask the X server where windows are.
+    std::unique_ptr<Display, int (*)(Display *)> xserver{XOpenDisplay(nullptr), XCloseDisplay};
 
     QAction *Action(const QString &text, const QString &tipStart = QString())
     {
@@ -189,23 +191,55 @@ struct Driver
             return true;
         };
     }
+    // Where the X server has put the main window's top-left corner.
+    QPoint MainWindowOnScreen()
+    {
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        XTranslateCoordinates(xserver.get(), static_cast<Window>(window->winId()), DefaultRootWindow(xserver.get()),
+                              0, 0, &x, &y, &child);
+        return QPoint(x, y);
+    }
     Step Shot(const QString &name)
     {
-        return [this, name]() {
+        struct State
+        {
+            bool moved = false;
+            bool uncovered = false;
+            QPoint at;
+            int frame = 0;
+        };
+        auto state = std::make_shared<State>();
+        return [this, name, state]() {
             // Without a window manager both windows start at the screen's corner:
             // the main window goes below the GLFW window for the shot.
-            const QPoint at = window->pos();
-            window->move(0, 820);
-            QElapsedTimer settle;
-            settle.start();
-            while (settle.elapsed() < 300) {
-                QCoreApplication::processEvents();
+            const QPoint below(0, 820);
+            if (!state->moved) {
+                state->moved = true;
+                state->at = window->pos();
+                window->move(below);
+                return false;
+            }
+            if (!state->uncovered) {
+                if (MainWindowOnScreen() != below) {
+                    return false;
+                }
+                state->uncovered = true;
+                state->frame = frames.count;
+            }
+            // What the main window covered keeps its old pixels until a frame drawn after the move
+            // is swapped: the next frame counted is, once the one after it is counted. A loaded
+            // machine can draw a 3D frame slower than any fixed wait.
+            if (frames.count < state->frame + 2) {
+                return false;
             }
             const unsigned long id = glfwGetX11Window(manager->window);
             const QString path = qEnvironmentVariable("KRZ_DRIVER_SHOTS") + "/" + name;
             const int code = QProcess::execute("import", {"-window", QString::number(id), path});
             Out(QString("shot %1 %2").arg(name).arg(code));
-            window->move(at);
+            window->move(state->at);
+            *state = State();
             return true;
         };
     }
