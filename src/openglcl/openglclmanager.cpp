@@ -394,15 +394,7 @@ void OpenGLCLManager::LockServingDialogs(QMutex &mutex)
     // this thread shows: it is shown meanwhile. Inside the dialog this thread
     // holds the dialog mutex and waits as any other.
     while (!mutex.tryLock(kEventFallbackMs)) {
-        if (m_InDialog) {
-            continue;
-        }
-        bool requested = false;
-        {
-            QMutexLocker lock(&m_DialogMutex);
-            requested = m_DoDialog;
-        }
-        if (requested) {
+        if (!m_InDialog) {
             ServeDialogRequest();
         }
     }

@@ -9,7 +9,6 @@
 // GLFW window, saves the polygon and closes.
 // What it sees goes to standard output as "DRIVER ..." lines.
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -48,6 +47,7 @@
 #include "kelvaroz.h"
 #include "spatial/geo/shapes/shapefile.h"
 #include "spatial/geometry/polygon.h"
+#include "support/framecounter.h"
 #include "support/modaldialog.h"
 #include "support/tabledialog.h"
 
@@ -59,6 +59,8 @@
 extern "C" Window glfwGetX11Window(GLFWwindow *window);
 
 namespace {
+
+using krztest::FrameCounter;
 
 void Out(const QString &line)
 {
@@ -131,12 +133,6 @@ private:
         ev.xkey.same_screen = True;
         return ev;
     }
-};
-
-struct FrameCounter
-{
-    std::atomic<int> count{0};
-    void OnFrame() { ++count; }
 };
 
 QString Dir() { return qEnvironmentVariable("KRZ_DRIVER_DIR"); }

@@ -38,17 +38,13 @@
 #include "model/model.h"
 #include "scripting/scriptmanager.h"
 
+#include "support/framecounter.h"
 #include "support/programdriver.h"
 
 namespace {
 
 using krztest::DriverOut;
-
-struct FrameCounter
-{
-    std::atomic<int> count{0};
-    void OnFrame() { ++count; }
-};
+using krztest::FrameCounter;
 
 class CloseWatcher : public QObject
 {

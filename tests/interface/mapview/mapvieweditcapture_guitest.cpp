@@ -9,6 +9,7 @@
 #include "io/gdal/iogdalshape.h"
 #include "openglcl/managertest.h"
 #include "support/coutcapture.h"
+#include "support/framecounter.h"
 #include "support/mapviewhost.h"
 #include "support/tabledialog.h"
 #include "support/vectorfixture.h"
@@ -39,12 +40,6 @@ using namespace krztest;
 namespace {
 
 constexpr int kShift = GLFW_KEY_LEFT_SHIFT;
-
-struct FrameCounter
-{
-    std::atomic<int> count{0};
-    void OnFrame() { ++count; }
-};
 
 // Answers with 0 a table dialog that no one has shown within the time limit,
 // so that a frame waiting for it ends and the test fails instead of hanging.
